@@ -16,73 +16,65 @@ TFFmpeg::~TFFmpeg() {
 }
 
 void TFFmpeg::StopAndWait() {
-  StopRequested = true;
-  pauseGate.Open();
+  RequestStop();
   // Joins: the thread may still be reporting the job's end.
   thread_.reset();
   terminateThread_.reset();
 }
 
-bool TFFmpeg::StartJobInternal(bool threaded, TConvertPriority priority, const JobRunner& runner) {
-  if (!CanStart()) return false;
+bool TFFmpeg::StartJobInternal(bool threaded, TConvertPriority priority, const JobRunner& runner,
+                               PauseGate* pauseGate) {
+  if (!state.Start()) return false;
   try {
     if (outputFiles.empty()) throw FFMpegException("Must supply at least one output file");
     if (inputFiles.empty()) throw FFMpegException("Must supply at least one input file");
     runner_ = runner;
-    Running = true;
-    StopRequested = false;
-    Finished = false;
-    Terminated = false;
+    UsePauseGate(threaded ? pauseGate : nullptr);
     if (threaded) thread_ = std::make_unique<TFFmpegThread>(*this, priority);
     return true;
   } catch (const std::exception& error) {
     // Also a thread that could not be created.
     Fail(error.what());
-    FinishJob();
+    FinishJob(true);
     return false;
   }
 }
 
 void TFFmpeg::RunJob() {
-  Finished = false;
+  bool failed = false;
   try {
+    // A job started while the jobs are held waits here, before it reads anything.
+    WaitWhilePaused();
     runner_.transcode(*this);
   } catch (const std::exception& error) {
     Fail(error.what());
+    failed = true;
   } catch (...) {
     Fail("Unknown exception");
+    failed = true;
   }
   // The codecs refer to the run's streams and containers: close them first.
   runner_.closeOpenCodecs(*this);
-  if (ExceptionRaised) DiscardIncompleteOutputs();
+  if (failed) DiscardIncompleteOutputs();
   ReleaseOptionState();
-  FinishJob();
+  FinishJob(failed);
 }
 
-void TFFmpeg::FinishJob() {
-  Running = false;
-  Terminated = true;
-  if (TerminateCallback) TerminateCallback(*this);
+void TFFmpeg::FinishJob(bool failed) {
+  if (state.End(failed) && TerminateCallback) TerminateCallback(*this);
 }
 
-void TFFmpeg::RequestStop() {
-  if (Running) {
-    StopRequested = true;
-    pauseGate.Open();
-    return;
-  }
-  if (Terminated || StopRequested) return;
-  StopRequested = true;
+void TFFmpeg::Stop() {
+  if (RequestStop() != JobPhase::kIdle) return;
   try {
     terminateThread_ = std::make_unique<TDoTerminateThread>(*this);
   } catch (const std::system_error&) {
-    FinishJob();
+    FinishJob(false);
   }
 }
 
 void TFFmpeg::Fail(const std::string& message) {
   Log(-1, message);
-  ExceptionRaised = true;
   ErrorMessage = message;
 }
 

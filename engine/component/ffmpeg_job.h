@@ -23,29 +23,30 @@ class TFFmpeg : public TCustomFFmpeg {
   // StopAndWait, then releases everything the job holds.
   ~TFFmpeg() override;
 
-  // Asks a running job to stop (also a paused one) and waits until its thread has ended.
+  // Asks the job to stop (also a paused one; one that never started never will) and waits until
+  // its threads have ended.
   void StopAndWait();
 
-  // Whether StartJobInternal would start the job: it has not run, is not running and was not
-  // stopped before it started.
-  bool CanStart() const { return !Running && !Terminated && !StopRequested; }
+  // Whether StartJobInternal would start the job: it has never started and was not stopped.
+  bool CanStart() const { return state.Phase() == JobPhase::kIdle; }
 
-  // Starts the job: threaded, in a TFFmpegThread of `priority`; otherwise the caller must call
-  // RunJob next. Returns false when the job did not start: it could not (CanStart) or it failed
-  // at once ("Must supply at least one output file", ...), which it reports like a failed run.
-  // The caller holds the component's critical section.
-  bool StartJobInternal(bool threaded, TConvertPriority priority, const JobRunner& runner);
-  // The run: the pipeline, then the clean-up (codecs before tables and containers), then
-  // FinishJob. Failures become the job's error; nothing escapes.
+  // Starts the job: threaded, in a TFFmpegThread of `priority` that passes `pauseGate` at its
+  // safe points; otherwise the caller must call RunJob next. Returns false when the job did not
+  // start: it could not (CanStart) or it failed at once ("Must supply at least one output
+  // file", ...), which it reports like a failed run. The caller holds the component's critical
+  // section.
+  bool StartJobInternal(bool threaded, TConvertPriority priority, const JobRunner& runner,
+                        PauseGate* pauseGate);
+  // The run: the first safe point, the pipeline, the release of the job's files (codecs before
+  // containers), then FinishJob. Failures become the job's error; nothing escapes.
   void RunJob();
-  // Running := false, Terminated := true, then the terminate callback.
-  void FinishJob();
-  // A running job: StopRequested, and released if paused. A job that never started: it will
-  // never start, and reports its end from a TDoTerminateThread. The caller holds the component's
-  // critical section.
-  void RequestStop();
-  // Whether the job runs in a TFFmpegThread now; such jobs are the ones PauseJobs holds.
-  bool HasRunningThread() const { return thread_ != nullptr && Running; }
+  // Moves the job to its end (JobState::End) and, when this call made the move, raises the
+  // terminate callback: each job reports its end exactly once, whoever else tries.
+  void FinishJob(bool failed);
+  // StopJobs' part: a running job is asked to stop at its next safe point; a job that never
+  // started is cancelled and reports its end from a TDoTerminateThread. The caller holds the
+  // component's critical section.
+  void Stop();
 
   // Written under the component's critical section; the hook events read it without.
   std::atomic<int32_t> Index{-1};

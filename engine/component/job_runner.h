@@ -10,7 +10,7 @@ namespace quorbel {
 class TCustomFFmpeg;
 
 struct JobRunner {
-  // Runs the job to its end; throws on failure. Sets Finished at a normal end.
+  // Runs the job to its end; throws on failure.
   std::function<void(TCustomFFmpeg&)> transcode;
   // Closes the codecs transcode left open, also after it threw; runs before the job's files and
   // tables are released, since the codecs refer to them.

@@ -31,7 +31,7 @@ TDoTerminateThread::~TDoTerminateThread() {
 void TDoTerminateThread::Execute(TFFmpeg& job) {
   std::string error;
   if (!ApplyThreadPriority(tpIdle, error)) job.Log(0, error);
-  job.FinishJob();
+  job.FinishJob(false);
 }
 
 }  // namespace quorbel

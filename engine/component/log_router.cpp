@@ -15,6 +15,7 @@
 #include "quorbel/transcoder.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/log.h>
 }
 
@@ -29,8 +30,8 @@ struct Registered {
 };
 
 // The registry is only held to pick the receivers of a line, never while a line is delivered:
-// delivering takes each component's critical section, and a thread that holds one may itself log
-// (an event handler, or a job's thread holding CodecLock while it opens a codec).
+// delivering takes each component's critical section to find the line's job, and runs handlers
+// that may log themselves.
 struct Registry {
   std::mutex mutex;
   std::condition_variable delivered;
@@ -55,7 +56,15 @@ std::string ContextPrefix(void* context) {
                    reinterpret_cast<uintptr_t>(avClass));
 }
 
-void Deliver(int level, const std::vector<std::string>& lines) {
+// The job a codec context was opened for, as the engine marks its codecs (their opaque field):
+// the libraries' own codec threads log through the context, or a copy of it, not from a job's
+// thread.
+const void* CodecOwner(void* context) {
+  if (context == nullptr || *static_cast<const AVClass**>(context) != avcodec_get_class()) return nullptr;
+  return static_cast<const AVCodecContext*>(context)->opaque;
+}
+
+void Deliver(int level, const std::vector<std::string>& lines, const void* codecOwner) {
   Registry& registry = TheRegistry();
   std::vector<Registered*> receivers;
   {
@@ -71,7 +80,7 @@ void Deliver(int level, const std::vector<std::string>& lines) {
     for (Registered* receiver : receivers) {
       // The libraries call us from C: an exception of an event handler must end here.
       try {
-        RouteLibraryLine(*receiver->component, thread, level, line);
+        RouteLibraryLine(*receiver->component, thread, codecOwner, level, line);
       } catch (...) {
       }
     }
@@ -121,7 +130,7 @@ void LibraryLogCallback(void* context, int level, const char* format, va_list ar
   std::vsnprintf(message, sizeof(message), format, args);
   const std::string prefix = context != nullptr ? ContextPrefix(context) : std::string();
   const std::vector<std::string> lines = PendingText().Add(std::this_thread::get_id(), prefix, message);
-  if (!lines.empty()) Deliver(engineLevel, lines);
+  if (!lines.empty()) Deliver(engineLevel, lines, CodecOwner(context));
 }
 
 }  // namespace quorbel::log_routing

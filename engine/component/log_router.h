@@ -24,7 +24,8 @@ void ClearPendingText();
 
 // Drops lines above the cached library level, prefixes a thread's first text with the context
 // ("[item @ 0000ABCD]"), holds text up to its "\n" per thread (TLogList) and hands each complete
-// line to every registered component.
+// line to every registered component, with the owner the engine marked on a codec context
+// (AVCodecContext.opaque) when the context is one.
 void LibraryLogCallback(void* context, int level, const char* format, va_list args);
 
 }  // namespace log_routing

@@ -1,12 +1,16 @@
 #include "quorbel/transcoder.h"
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "base/text.h"
 #include "binding/log_level.h"
+#include "component/event_delivery.h"
 #include "component/ffmpeg_job.h"
 #include "component/job_runner.h"
 #include "component/log_router.h"
+#include "job/pause_gate.h"
 #include "options/record_options.h"
 #include "setup/file_setup.h"
 #include "setup/same_file.h"
@@ -21,6 +25,13 @@ struct LoopToken {
 };
 
 namespace {
+
+// The components whose configuration lock this thread holds: their events wait until it is let go.
+thread_local std::vector<const TCustomTranscoder*> configLocksHeld;
+
+bool HoldsConfigLock(const TCustomTranscoder* component) {
+  return std::find(configLocksHeld.begin(), configLocksHeld.end(), component) != configLocksHeld.end();
+}
 
 constexpr int32_t kMinProgressIntervalMs = 100;
 constexpr std::chrono::milliseconds kLoopStartDelay{100};
@@ -37,26 +48,46 @@ std::string IndexError(int32_t index) {
 
 }  // namespace
 
+// cs_ for a scope; when the thread lets go of it, it delivers the events raised meanwhile.
+class TCustomTranscoder::ConfigLock {
+ public:
+  explicit ConfigLock(TCustomTranscoder& component) : component_(component), lock_(component.cs_) {
+    configLocksHeld.push_back(&component_);
+  }
+  ~ConfigLock() {
+    configLocksHeld.erase(std::find(configLocksHeld.rbegin(), configLocksHeld.rend(), &component_).base() -
+                          1);
+    lock_.unlock();
+    if (!HoldsConfigLock(&component_)) component_.events_->DeliverQueued();
+  }
+  ConfigLock(const ConfigLock&) = delete;
+  ConfigLock& operator=(const ConfigLock&) = delete;
+
+ private:
+  TCustomTranscoder& component_;
+  std::unique_lock<std::recursive_mutex> lock_;
+};
+
 TCustomTranscoder::TCustomTranscoder(RunLoop* loop)
     : jobs_(std::make_unique<TFFmpegList>()),
       runner_(std::make_unique<JobRunner>(PipelineRunner())),
       loop_(loop),
       loopToken_(std::make_shared<LoopToken>()),
-      probe_(std::make_unique<TAVProbe>()) {
+      probe_(std::make_unique<TAVProbe>()),
+      pause_(std::make_unique<PauseGate>()),
+      events_(std::make_unique<EventDelivery>()) {
   log_routing::Register(*this);
 }
 
 TCustomTranscoder::~TCustomTranscoder() {
   log_routing::Unregister(*this);
   {
-    std::lock_guard lock(cs_);
+    ConfigLock lock(*this);
     destroying_ = true;
     pendingCount_ = 0;
-    for (const auto& job : *jobs_) {
-      job->StopRequested = true;
-      job->pauseGate.Open();
-    }
+    for (const auto& job : *jobs_) job->RequestStop();
   }
+  pause_->Open();
   // Waits for a loop task that is running a job (asked to stop above), when the loop runs in
   // another thread than ours; later tasks do nothing.
   {
@@ -66,6 +97,8 @@ TCustomTranscoder::~TCustomTranscoder() {
   // Outside the critical section: a finishing thread still takes it to report its end. The list
   // stays as it is meanwhile, so that the reports see the jobs they count.
   for (const auto& job : *jobs_) job->StopAndWait();
+  // A job's events may still be running in another job's thread, or waiting in the queue.
+  events_->AwaitIdle();
   std::vector<std::unique_ptr<TFFmpeg>> jobs;
   {
     std::lock_guard lock(cs_);
@@ -125,7 +158,7 @@ int32_t TCustomTranscoder::AddJob(const std::string& FileName, const TInputOptio
     return -1;
   }
   WireCallbacks(*job);
-  std::lock_guard lock(cs_);
+  ConfigLock lock(*this);
   jobs_->Add(std::move(job));
   return jobs_->Count() - 1;
 }
@@ -134,7 +167,7 @@ bool TCustomTranscoder::SetJobOutput(int32_t Index, const std::string& FileName,
                                      const TOutputOptions* Options) {
   TFFmpeg* job = nullptr;
   {
-    std::lock_guard lock(cs_);
+    ConfigLock lock(*this);
     if (!jobs_->Contains(Index)) {
       lastError_ = IndexError(Index);
       return false;
@@ -173,7 +206,7 @@ bool TCustomTranscoder::SetJobOutput(int32_t Index, const std::string& FileName,
 }
 
 bool TCustomTranscoder::IsInputOfAnotherJob(const TFFmpeg& job, const std::string& outputName) {
-  std::lock_guard lock(cs_);
+  ConfigLock lock(*this);
   for (const std::unique_ptr<TFFmpeg>& other : *jobs_) {
     if (other.get() != &job && IsSameFile(other->InputFileName, outputName)) {
       lastError_ = StrPrintf("Output file '%s' is the input file '%s' of job %d: it would be overwritten",
@@ -187,7 +220,7 @@ bool TCustomTranscoder::IsInputOfAnotherJob(const TFFmpeg& job, const std::strin
 void TCustomTranscoder::DeleteJob(int32_t Index) {
   std::unique_ptr<TFFmpeg> job;
   {
-    std::lock_guard lock(cs_);
+    ConfigLock lock(*this);
     if (!jobs_->Contains(Index)) {
       lastError_ = IndexError(Index);
       return;
@@ -201,7 +234,7 @@ void TCustomTranscoder::DeleteJob(int32_t Index) {
 void TCustomTranscoder::ClearJobs() {
   std::vector<std::unique_ptr<TFFmpeg>> jobs;
   {
-    std::lock_guard lock(cs_);
+    ConfigLock lock(*this);
     jobs = jobs_->TakeAll();
     parallel_ = 0;
     pendingCount_ = 0;
@@ -216,7 +249,7 @@ void TCustomTranscoder::StartJobs(int32_t Parallel) {
     return;
   }
   // Held throughout: a job started here may end, and start the next one, before this returns.
-  std::lock_guard lock(cs_);
+  ConfigLock lock(*this);
   log_routing::ClearPendingText();
   nextJobIndex_ = 0;
   finishedCount_ = 0;
@@ -227,25 +260,24 @@ void TCustomTranscoder::StartJobs(int32_t Parallel) {
 }
 
 void TCustomTranscoder::StopJobs() {
-  std::lock_guard lock(cs_);
+  ConfigLock lock(*this);
   pendingCount_ = 0;
-  for (const auto& job : *jobs_) job->RequestStop();
+  for (const auto& job : *jobs_) job->Stop();
+  // As stopping resumed a suspended thread once: nothing of the stopped batch stays held, and
+  // the next batch starts unpaused.
+  pause_->Open();
 }
 
 void TCustomTranscoder::PauseJobs() {
-  std::lock_guard lock(cs_);
-  for (const auto& job : *jobs_) {
-    if (job->HasRunningThread()) job->pauseGate.Close();
-  }
+  pause_->Close();
 }
 
 void TCustomTranscoder::ResumeJobs() {
-  std::lock_guard lock(cs_);
-  for (const auto& job : *jobs_) job->pauseGate.Open();
+  pause_->Open();
 }
 
 void TCustomTranscoder::SetJobRunner(const JobRunner& runner) {
-  std::lock_guard lock(cs_);
+  ConfigLock lock(*this);
   *runner_ = runner;
 }
 
@@ -268,7 +300,7 @@ void TCustomTranscoder::StartNextJob() {
 void TCustomTranscoder::StartJob(int32_t index) {
   TFFmpeg* runHere = nullptr;
   {
-    std::lock_guard lock(cs_);
+    ConfigLock lock(*this);
     if (destroying_ || !jobs_->Contains(index)) return;
     TFFmpeg& job = (*jobs_)[index];
     if (!job.CanStart()) return;
@@ -276,10 +308,10 @@ void TCustomTranscoder::StartJob(int32_t index) {
     job.SetVerbosity(LogLevel() - 1);
     job.CodecThreads = CodecThreads();
     if (parallel_ > 0) {
-      job.StartJobInternal(true, ThreadPriority(), *runner_);
+      job.StartJobInternal(true, ThreadPriority(), *runner_, pause_.get());
     } else {
       job.ThreadID = std::this_thread::get_id();
-      if (job.StartJobInternal(false, ThreadPriority(), *runner_)) runHere = &job;
+      if (job.StartJobInternal(false, ThreadPriority(), *runner_, nullptr)) runHere = &job;
     }
   }
   // The whole run, in the caller's thread, outside the critical section.
@@ -309,25 +341,46 @@ void TCustomTranscoder::DoCustomHook(TFFmpeg& job, TBitmap& bitmap, int32_t fram
   if (OnCustomHook) OnCustomHook(job.Index, bitmap, frameNumber, pts, update, stop);
 }
 
+void TCustomTranscoder::RaiseEvent(std::function<void()> event) {
+  events_->Raise(std::move(event), !HoldsConfigLock(this));
+}
+
 void TCustomTranscoder::DoLog(TFFmpeg* job, int level, const std::string& text) {
-  std::lock_guard lock(cs_);
-  if (OnLog) OnLog(job != nullptr ? job->Index.load() : -1, ToLogLevel(level), text);
+  RaiseLog(job != nullptr ? job->Index.load() : -1, level, text);
+}
+
+void TCustomTranscoder::RaiseLog(int32_t index, int level, const std::string& text) {
+  RaiseEvent([this, index, level, text] {
+    if (OnLog) OnLog(index, ToLogLevel(level), text);
+  });
 }
 
 void TCustomTranscoder::DoProgress(TFFmpeg& job, int32_t frameNumber, int32_t fps, int32_t currentDurationMs,
                                    float quality, float bitRate, int64_t currentSizeBytes,
                                    int32_t totalOutputDurationMs) {
-  std::lock_guard lock(cs_);
-  if (OnProgress) {
-    OnProgress(job.Index, frameNumber, fps, currentDurationMs, quality, bitRate, currentSizeBytes,
-               totalOutputDurationMs);
-  }
+  const int32_t index = job.Index;
+  RaiseEvent([=, this] {
+    if (OnProgress) {
+      OnProgress(index, frameNumber, fps, currentDurationMs, quality, bitRate, currentSizeBytes,
+                 totalOutputDurationMs);
+    }
+  });
 }
 
 void TCustomTranscoder::DoTerminate(TFFmpeg* job) {
-  std::lock_guard lock(cs_);
+  // The job's end is raised before it is counted: whoever counts the last end raises the end of
+  // the batch after it.
   if (job != nullptr) {
-    if (OnTerminate) OnTerminate(job->Index, job->Finished, job->ExceptionRaised, job->ErrorMessage);
+    const int32_t index = job->Index;
+    const bool finished = job->state.Finished();
+    const bool failed = job->state.Failed();
+    const std::string message = job->ErrorMessage;
+    RaiseEvent([=, this] {
+      if (OnTerminate) OnTerminate(index, finished, failed, message);
+    });
+  }
+  ConfigLock lock(*this);
+  if (job != nullptr) {
     ++finishedCount_;
     if (pendingCount_ > 0) {
       StartNextJob();
@@ -335,23 +388,29 @@ void TCustomTranscoder::DoTerminate(TFFmpeg* job) {
     }
   }
   if (finishedCount_ >= jobs_->Count()) {
-    if (OnTerminate) OnTerminate(-1, true, false, "");
-    log_routing::ClearPendingText();
+    RaiseEvent([this] {
+      if (OnTerminate) OnTerminate(-1, true, false, "");
+      log_routing::ClearPendingText();
+    });
   }
 }
 
-void RouteLibraryLine(TCustomTranscoder& component, std::thread::id thread, int level,
+void RouteLibraryLine(TCustomTranscoder& component, std::thread::id thread, const void* codecOwner, int level,
                       const std::string& text) {
-  std::lock_guard lock(component.cs_);
-  TFFmpeg* target = nullptr;
-  for (const auto& job : *component.jobs_) {
-    // Only a running job: a finished one may have left its id to a thread that runs another.
-    if (job->Running && job->ThreadID.load() == thread) {
-      target = job.get();
-      break;
+  int32_t index = -1;
+  {
+    TCustomTranscoder::ConfigLock lock(component);
+    for (const auto& job : *component.jobs_) {
+      // Only a running job: a finished one may have left its id to a thread that runs another.
+      if (!job->state.IsRunning()) continue;
+      if (job->ThreadID.load() == thread || (codecOwner != nullptr && codecOwner == job.get())) {
+        index = job->Index;
+        break;
+      }
     }
   }
-  component.DoLog(target, level, text);
+  // Outside the lock: a handler that logs itself gets its line at once.
+  component.RaiseLog(index, level, text);
 }
 
 }  // namespace quorbel

@@ -45,11 +45,6 @@ void TCustomFFmpeg::ResetOptionState() {
   ReleaseOptionState();
   settings = OptionState();
   hooks = HookState();
-  Running = false;
-  StopRequested = false;
-  Finished = false;
-  Terminated = false;
-  ExceptionRaised = false;
   TotalOutputDuration = -1;
   CreateOptionTemplates(settings);
 }
@@ -76,6 +71,16 @@ void TCustomFFmpeg::ReleaseOptionState() {
   for (CodecContextPtr& codecTemplate : settings.codecTemplates) codecTemplate.reset();
   settings.formatTemplate.reset();
   settings.scalerTemplate.reset();
+}
+
+JobPhase TCustomFFmpeg::RequestStop() {
+  const JobPhase was = state.RequestStop();
+  if (pauseGate_ != nullptr) pauseGate_->Wake();
+  return was;
+}
+
+void TCustomFFmpeg::WaitWhilePaused() {
+  if (pauseGate_ != nullptr) pauseGate_->Pass([this] { return StopRequested(); });
 }
 
 void TCustomFFmpeg::SetVerbosity(int32_t level) {

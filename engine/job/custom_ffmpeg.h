@@ -11,10 +11,12 @@
 
 #include "job/hook_types.h"
 #include "job/job_files.h"
+#include "job/job_state.h"
 #include "job/option_state.h"
 #include "job/pause_gate.h"
 #include "job/plugin_hooks.h"
 #include "pipeline/run_state.h"
+#include "quorbel/bitmap.h"
 
 namespace quorbel {
 
@@ -45,6 +47,10 @@ struct HookState {
 
 class TCustomFFmpeg {
  public:
+  // Marks a codec context as the job's, so that what the libraries log from their own codec
+  // threads (through the context or a copy of it) reaches this job (AVCodecContext.opaque).
+  void OwnCodec(AVCodecContext* context) { context->opaque = this; }
+
   // Creates the job with a fresh option state.
   TCustomFFmpeg();
   virtual ~TCustomFFmpeg();
@@ -52,7 +58,7 @@ class TCustomFFmpeg {
   TCustomFFmpeg& operator=(const TCustomFFmpeg&) = delete;
 
   // Releases the current state and establishes every default: option settings, hook state,
-  // cleared run flags, TotalOutputDuration -1, new option templates. Verbosity is kept.
+  // TotalOutputDuration -1, new option templates. Verbosity and the job's phase are kept.
   void ResetOptionState();
   // Releases the run state (closing any codec left open), closes the job's files (an output file
   // left empty is deleted), releases plug-in hooks and the option templates. Safe to call more
@@ -80,17 +86,21 @@ class TCustomFFmpeg {
   int64_t ProgressIntervalUs = 500000;
   // Threads for each decoder and encoder of the run, 0 = one per core; set when the job starts.
   int32_t CodecThreads = 0;
-  // Run flags; the component and the job's thread both touch them.
-  std::atomic<bool> Running{false};
-  std::atomic<bool> StopRequested{false};
-  std::atomic<bool> Finished{false};
-  std::atomic<bool> Terminated{false};
-  std::atomic<bool> ExceptionRaised{false};
+  // Where the job is in its life; the component and the job's thread both move it.
+  JobState state;
+  bool StopRequested() const { return state.StopRequested(); }
+  // Asks the run to stop at its next safe point (or, before it started, never to start) and lets
+  // it through a closed pause gate. Returns the phase the job was in (JobState::RequestStop).
+  JobPhase RequestStop();
 
-  // Blocks while the component holds the job paused. The run calls it at its safe points: each
-  // main-loop turn, each duplicated frame and before each encoder call.
-  void WaitWhilePaused() { pauseGate.Pass(); }
-  PauseGate pauseGate;
+  // Blocks while the pause gate the job passes is closed, until it opens or the job is asked to
+  // stop. The run calls it at its safe points: before its first packet, each main-loop turn,
+  // each duplicated frame and before each encoder call. A job without a gate (one that runs in
+  // the caller's thread) never waits.
+  void WaitWhilePaused();
+  // The gate of the component that runs the job in a thread of its own; null: no gate.
+  void UsePauseGate(PauseGate* gate) { pauseGate_ = gate; }
+  bool PauseRequested() const { return pauseGate_ != nullptr && pauseGate_->IsClosed(); }
 
   TJobBeforeHook BeforeHookCallback;
   TJobCustomHook CustomHookCallback;
@@ -100,6 +110,7 @@ class TCustomFFmpeg {
 
  private:
   int32_t verbosity_ = 1;
+  PauseGate* pauseGate_ = nullptr;  // set before the job's thread starts
 };
 
 }  // namespace quorbel

@@ -1,9 +1,11 @@
-// The gate a job's thread passes at the run's safe points. Closing it pauses the job at the next
-// such point; opening it lets the job go on. Nothing is interrupted between two safe points, so
-// a paused job holds no codec or file in a half-written state.
+// The gate the jobs of one component pass at their safe points. Closing it pauses every job that
+// runs in a thread of its own at its next such point, also one that starts while it is closed;
+// opening it lets them go on. Nothing is interrupted between two safe points, so a paused job holds
+// no codec or file in a half-written state. A job asked to stop is let through a closed gate.
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace quorbel {
@@ -25,23 +27,34 @@ class PauseGate {
     std::lock_guard lock(mutex_);
     return closed_;
   }
-
-  // Returns at once while the gate is open; otherwise blocks until it opens.
-  void Pass() {
-    std::unique_lock lock(mutex_);
-    if (!closed_) return;
-    ++holding_;
+  // Makes held threads ask their `released` again (after a stop request).
+  void Wake() {
+    { std::lock_guard lock(mutex_); }
     changed_.notify_all();
-    changed_.wait(lock, [this] { return !closed_; });
-    --holding_;
   }
 
-  // Blocks until a thread is held at the closed gate, or the gate is open again. Returns whether
-  // a thread is held: a caller that paused a job learns when the job has actually stopped.
-  bool AwaitHeld() {
+  // Returns at once while the gate is open; otherwise blocks until it opens or `released` (asked
+  // under the gate's lock, after each Wake) says the caller may go on.
+  void Pass(const std::function<bool()>& released) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return holding_ > 0 || !closed_; });
-    return holding_ > 0;
+    if (!closed_ || released()) return;
+    ++holding_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return !closed_ || released(); });
+    --holding_;
+    changed_.notify_all();
+  }
+
+  // Blocks until `count` threads are held at the closed gate, or the gate is open again. Returns
+  // whether they are held: a caller that paused jobs learns when they have actually stopped.
+  bool AwaitHeld(int count = 1) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return holding_ >= count || !closed_; });
+    return holding_ >= count;
+  }
+  int Holding() const {
+    std::lock_guard lock(mutex_);
+    return holding_;
   }
 
  private:

@@ -127,7 +127,7 @@ void RunMainLoop(TCustomFFmpeg& job, RunTables& tables) {
   int64_t lastReportUs = job.run.TimerStart;
   while (true) {
     job.WaitWhilePaused();
-    if (job.StopRequested) break;
+    if (job.StopRequested()) break;
     const InputChoice choice = ChooseInput(job, tables);
     if (choice.file < 0) break;
     if (choice.minOutputSeconds >= recordingSeconds) break;
@@ -177,7 +177,6 @@ void FinishRun(TCustomFFmpeg& job, RunTables& tables) {
   }
   ReportProgress(job, tables, true);
   CloseRunCodecs(job, tables);
-  job.Finished = !job.StopRequested;
 }
 
 }  // namespace quorbel

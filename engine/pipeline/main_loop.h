@@ -13,8 +13,7 @@ namespace quorbel {
 // job.ProgressIntervalUs.
 void RunMainLoop(TCustomFFmpeg& job, RunTables& tables);
 
-// Drains decoders and encoders, writes the trailers and the last report, closes the codecs and
-// sets job.Finished.
+// Drains decoders and encoders, writes the trailers and the last report and closes the codecs.
 void FinishRun(TCustomFFmpeg& job, RunTables& tables);
 
 // Applies the file's timestamp offset and the stream's scale ("itsscale") to a packet, and

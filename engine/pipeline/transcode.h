@@ -8,9 +8,10 @@ namespace quorbel {
 
 // Runs the job once, in the calling thread: run setup, the main loop until a stop request, the
 // end of the inputs or a limit ("t", "fs", "vframes", "aframes", "shortest"), then drains the
-// decoders and encoders, writes the trailers, closes the codecs and sets job.Finished (false when
-// a stop was requested). Throws FFMpegException on any failure; the caller then closes what is
-// still open (CloseOpenCodecs, run_cleanup.h) and releases the job's files.
+// decoders and encoders, writes the trailers and closes the codecs. Whether the job finished or
+// was stopped is its state's to say (JobState::End). Throws FFMpegException on any failure; the
+// caller then closes what is still open (CloseOpenCodecs, run_cleanup.h) and releases the job's
+// files.
 void Transcode(TCustomFFmpeg& job);
 
 }  // namespace quorbel

@@ -177,7 +177,7 @@ int EncodeVideo(TCustomFFmpeg& job, AVFormatContext* os, TOutputStreamState& ost
   const double recordingSeconds = static_cast<double>(s.recordingTimeUs) / 1000000.0;
   for (int64_t copy = 0; copy < count; ++copy) {
     job.WaitWhilePaused();
-    if (job.StopRequested) break;
+    if (job.StopRequested()) break;
     if (copy > 0 && (OutputPositionSeconds(ost) >= recordingSeconds || OutputSizeReached(job))) break;
     input->pts = ost.SyncPos;
     const int size = EncodeFrame(job, os, ost, input);

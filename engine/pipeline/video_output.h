@@ -20,7 +20,7 @@ namespace quorbel {
 
 // Emits the frame 0, 1 or more times (vsync, vframes), advancing ost.SyncPos and
 // ost.FrameNumber by one per copy and counting job.run.DropFrames / DupFrames (the copies beyond
-// the first); stops before a copy once job.StopRequested is set. Returns the size in bytes of
+// the first); stops before a copy once job.StopRequested(). Returns the size in bytes of
 // the last encoded frame written in this call, 0 when none. "error cropping picture" and "error
 // padding picture" are logged at level 0 and skip the frame; throws FFMpegException "Video
 // encoding failed" when the encoder fails, "Cannot get resampling context" when a changed

@@ -82,11 +82,13 @@ const AVCodec* DecoderFor(const ForcedDecoders& forced, const AVCodecParameters*
   return avcodec_find_decoder(parameters->codec_id);
 }
 
-CodecContextPtr NewDecoderContext(const AVCodec* decoder, const AVStream* stream, int threadCount) {
+CodecContextPtr NewDecoderContext(TCustomFFmpeg& job, const AVCodec* decoder, const AVStream* stream,
+                                  int threadCount) {
   CodecContextPtr context(avcodec_alloc_context3(decoder));
   if (!context || avcodec_parameters_to_context(context.get(), stream->codecpar) < 0) throw std::bad_alloc();
   context->pkt_timebase = stream->time_base;
   context->thread_count = threadCount;
+  job.OwnCodec(context.get());
   return context;
 }
 
@@ -125,7 +127,7 @@ void SetUpStreams(TCustomFFmpeg& job, const std::string& fileName, const ForcedD
     AVStream* stream = context->streams[i];
     InputStream input;
     input.stream = stream;
-    input.decoder = NewDecoderContext(DecoderFor(forced, stream->codecpar), stream, s.threadCount);
+    input.decoder = NewDecoderContext(job, DecoderFor(forced, stream->codecpar), stream, s.threadCount);
     AVCodecContext* decoder = input.decoder.get();
     switch (stream->codecpar->codec_type) {
       case AVMEDIA_TYPE_AUDIO:

@@ -70,9 +70,11 @@ AVStream* NewStream(OutputFile& file) {
   return stream;
 }
 
-CodecContextPtr NewEncoderContext(const AVCodec* encoder, AVMediaType type, AVCodecID id) {
+CodecContextPtr NewEncoderContext(TCustomFFmpeg& job, const AVCodec* encoder, AVMediaType type,
+                                  AVCodecID id) {
   CodecContextPtr context(avcodec_alloc_context3(encoder));
   if (!context) throw std::bad_alloc();
+  job.OwnCodec(context.get());
   context->codec_type = type;
   context->codec_id = id;
   // An encoder the libraries mark experimental (the built-in Vorbis encoder) refuses to open
@@ -223,7 +225,7 @@ void AddVideoStream(TCustomFFmpeg& job, OutputFile& file) {
     s.videoCodecName.clear();
     throw FFMpegException("Could not alloc stream");
   }
-  CodecContextPtr context = NewEncoderContext(choice.encoder, AVMEDIA_TYPE_VIDEO, choice.id);
+  CodecContextPtr context = NewEncoderContext(job, choice.encoder, AVMEDIA_TYPE_VIDEO, choice.id);
   context->thread_count = s.threadCount;
   if (s.videoCodecTag != 0) context->codec_tag = s.videoCodecTag;
   // The template keeps the header choice for later streams (a released job has none).
@@ -263,7 +265,7 @@ void AddAudioStream(TCustomFFmpeg& job, OutputFile& file) {
     s.audioLanguage.clear();
     throw FFMpegException("Could not alloc stream");
   }
-  CodecContextPtr context = NewEncoderContext(choice.encoder, AVMEDIA_TYPE_AUDIO, choice.id);
+  CodecContextPtr context = NewEncoderContext(job, choice.encoder, AVMEDIA_TYPE_AUDIO, choice.id);
   context->thread_count = s.threadCount;
   if (s.audioCodecTag != 0) context->codec_tag = s.audioCodecTag;
   if ((file.context->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
@@ -308,7 +310,7 @@ void AddSubtitleStream(TCustomFFmpeg& job, OutputFile& file) {
     s.subtitleLanguage.clear();
     throw FFMpegException("Could not alloc stream");
   }
-  CodecContextPtr context = NewEncoderContext(choice.encoder, AVMEDIA_TYPE_SUBTITLE, choice.id);
+  CodecContextPtr context = NewEncoderContext(job, choice.encoder, AVMEDIA_TYPE_SUBTITLE, choice.id);
   if (!copy) {
     ApplyRecordedOptions(job, context.get(), s.codecTemplates[AVMEDIA_TYPE_SUBTITLE].get(),
                          kSubtitleMask | kEncodingMask);

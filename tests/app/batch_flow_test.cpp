@@ -164,13 +164,13 @@ TEST_F(BatchFlowTest, StopAnsweredNoResumesThePausedJob) {
   runs.AwaitStarts(1);
   bool pausedWhileAsking = false;
   view.answer = [&] {
-    pausedWhileAsking = engine->Jobs()[0].pauseGate.IsClosed();
+    pausedWhileAsking = engine->Jobs()[0].PauseRequested();
     return false;
   };
   controller->ButtonStopConvertClick();
   EXPECT_THAT(view.questions, ElementsAre("Stop all conversions?"));
   EXPECT_TRUE(pausedWhileAsking);
-  EXPECT_FALSE(engine->Jobs()[0].pauseGate.IsClosed());
+  EXPECT_FALSE(engine->Jobs()[0].PauseRequested());
   EXPECT_TRUE(controller->Converting());
   EXPECT_FALSE(controller->BatchControlsEnabled());
 

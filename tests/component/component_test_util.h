@@ -20,6 +20,7 @@
 
 #include "component/ffmpeg_job.h"
 #include "component/job_runner.h"
+#include "job/pause_gate.h"
 #include "quorbel/exceptions.h"
 #include "quorbel/fixtures.h"
 #include "quorbel/transcoder.h"
@@ -59,6 +60,7 @@ class Steps {
 class InspectableTranscoder : public TTranscoder {
  public:
   using TCustomTranscoder::Jobs;
+  using TCustomTranscoder::Pause;
   using TCustomTranscoder::SetJobRunner;
   using TTranscoder::TTranscoder;
 };
@@ -141,9 +143,11 @@ class ScriptedRuns {
     for (;;) {
       job.WaitWhilePaused();
       std::unique_lock lock(mutex_);
-      const auto mayEnd = [&] { return job.StopRequested || releaseAll_ || released_.count(job.Index) > 0; };
+      const auto mayEnd = [&] {
+        return job.StopRequested() || releaseAll_ || released_.count(job.Index) > 0;
+      };
       // A closed gate sends the run back to it; Poke after PauseJobs makes sure it is seen.
-      changed_.wait(lock, [&] { return mayEnd() || job.pauseGate.IsClosed(); });
+      changed_.wait(lock, [&] { return mayEnd() || job.PauseRequested(); });
       if (mayEnd()) break;
     }
     std::string failure;
@@ -152,7 +156,6 @@ class ScriptedRuns {
       if (auto found = failures_.find(job.Index); found != failures_.end()) failure = found->second;
     }
     if (!failure.empty()) throw FFMpegException(failure);
-    job.Finished = !job.StopRequested;
   }
 
   void CloseCodecs(TFFmpeg& job) {
@@ -204,6 +207,7 @@ class EventRecorder {
     component.OnLog = [this](int32_t index, TLogLevel level, const std::string& text) {
       std::lock_guard lock(mutex_);
       logs_.push_back({index, level, text});
+      changed_.notify_all();
     };
   }
   // Called inside OnTerminate (under the component's critical section).
@@ -221,6 +225,14 @@ class EventRecorder {
       return false;
     };
     AwaitOrAbort(changed_, lock, ended, "the end of the batch");
+  }
+  // Waits until `event` has been logged: an event raised while another thread runs a handler is
+  // delivered by that thread once the handler returns.
+  void AwaitLog(const LogEvent& event) {
+    std::unique_lock lock(mutex_);
+    AwaitOrAbort(
+        changed_, lock, [&] { return std::find(logs_.begin(), logs_.end(), event) != logs_.end(); },
+        "a log line");
   }
   std::vector<TerminateEvent> Terminates() const {
     std::lock_guard lock(mutex_);

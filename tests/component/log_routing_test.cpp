@@ -4,6 +4,7 @@
 
 #include <cinttypes>
 
+#include "base/av_ptr.h"
 #include "base/text.h"
 #include "component_test_util.h"
 
@@ -122,6 +123,7 @@ TEST_F(LogRoutingTest, LinesOfAThreadWithoutARunningJobGoToNoJob) {
   events_.AwaitBatchEnd();
   // The job has ended: a line from any thread now belongs to no job.
   LibraryLog(nullptr, AV_LOG_INFO, "from the caller\n");
+  events_.AwaitLog({-1, llInfo, "from the caller"});
   EXPECT_EQ(events_.LogsOf(0), (std::vector<LogEvent>{{0, llInfo, "from the job"}}));
   const std::vector<LogEvent> unowned = events_.LogsOf(-1);
   ASSERT_FALSE(unowned.empty());
@@ -165,6 +167,35 @@ TEST_F(LogRoutingTest, AHandlerMayLogItself) {
   };
   LibraryLog(nullptr, AV_LOG_INFO, "outer\n");
   EXPECT_EQ(lines, (std::vector<std::string>{"inner", "outer"}));
+}
+
+TEST_F(LogRoutingTest, LinesOfTheLibrariesCodecThreadsReachTheJobThatOwnsTheCodec) {
+  AddJobs(1);
+  runs_.DoFirst(0, [](TFFmpeg& job) {
+    // What a codec's own worker thread does: it logs through the job's codec context, or through
+    // its own copy of it (frame threads), never from the job's thread.
+    const CodecContextPtr owned(avcodec_alloc_context3(nullptr));
+    job.OwnCodec(owned.get());
+    const CodecContextPtr copy(avcodec_alloc_context3(nullptr));
+    copy->opaque = owned->opaque;
+    const CodecContextPtr foreign(avcodec_alloc_context3(nullptr));
+    std::thread([&] {
+      LibraryLog(owned.get(), AV_LOG_INFO, "from the codec\n");
+      LibraryLog(copy.get(), AV_LOG_INFO, "from a copy\n");
+      LibraryLog(foreign.get(), AV_LOG_INFO, "from a codec of no job\n");
+    }).join();
+  });
+  component_.StartJobs(1);
+  events_.AwaitBatchEnd();
+  std::vector<std::string> ofJob;
+  for (const LogEvent& event : events_.LogsOf(0)) ofJob.push_back(event.text);
+  ASSERT_EQ(ofJob.size(), 2u);
+  EXPECT_TRUE(ofJob[0].ends_with("from the codec")) << ofJob[0];
+  EXPECT_TRUE(ofJob[1].ends_with("from a copy")) << ofJob[1];
+  const std::vector<LogEvent> unowned = events_.LogsOf(-1);
+  EXPECT_TRUE(std::any_of(unowned.begin(), unowned.end(), [](const LogEvent& event) {
+    return event.text.ends_with("from a codec of no job");
+  }));
 }
 
 }  // namespace

@@ -80,8 +80,8 @@ TEST_F(PipelineRunsTest, PauseHoldsARunAndResumeLetsItFinish) {
   component_.StartJobs(1);
   acted_.Await(1);
   TFFmpeg& job = component_.Jobs()[0];
-  ASSERT_TRUE(job.pauseGate.AwaitHeld());
-  EXPECT_TRUE(job.Running);
+  ASSERT_TRUE(component_.Pause().AwaitHeld());
+  EXPECT_TRUE(job.state.IsRunning());
   EXPECT_TRUE(events_.Terminates().empty());
   component_.ResumeJobs();
   events_.AwaitBatchEnd();

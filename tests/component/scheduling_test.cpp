@@ -145,14 +145,14 @@ TEST_F(SchedulingTest, StartJobsTwoRunsTwoAtOnceAndTheThirdAfterTheFirstEnds) {
   int ends = 0;
   events_.OnEachTerminate([&](int32_t index) {
     if (index < 0) return;
-    const bool thirdStarted = Job(2).Running || Job(2).Terminated;
+    const bool thirdStarted = Job(2).state.IsRunning() || Job(2).state.HasEnded();
     if (++ends == 1) thirdStartedAtFirstEnd = thirdStarted;
     if (ends == 2) thirdStartedAtSecondEnd = thirdStarted;
   });
   component_->StartJobs(2);
   runs_.AwaitStarts(2);
-  EXPECT_TRUE(Job(0).Running && Job(1).Running);
-  EXPECT_FALSE(Job(2).Running || Job(2).Terminated);
+  EXPECT_TRUE(Job(0).state.IsRunning() && Job(1).state.IsRunning());
+  EXPECT_FALSE(Job(2).state.IsRunning() || Job(2).state.HasEnded());
   EXPECT_NE(runs_.Starts()[0].thread, runs_.Starts()[1].thread);
 
   runs_.Release(1);
@@ -216,11 +216,11 @@ TEST_F(SchedulingTest, PauseHoldsARunningJobAndResumeReleasesIt) {
   runs_.AwaitStarts(1);
   component_->PauseJobs();
   runs_.Poke();
-  ASSERT_TRUE(Job(0).pauseGate.AwaitHeld());
+  ASSERT_TRUE(component_->Pause().AwaitHeld(1));
   // Released by the test, the run still cannot get past the gate.
   runs_.ReleaseAll();
-  EXPECT_TRUE(Job(0).Running);
-  EXPECT_FALSE(Job(0).Terminated);
+  EXPECT_TRUE(Job(0).state.IsRunning());
+  EXPECT_FALSE(Job(0).state.HasEnded());
   EXPECT_TRUE(events_.Terminates().empty());
 
   component_->ResumeJobs();
@@ -235,7 +235,7 @@ TEST_F(SchedulingTest, StopJobsReleasesAPausedJob) {
   runs_.AwaitStarts(1);
   component_->PauseJobs();
   runs_.Poke();
-  ASSERT_TRUE(Job(0).pauseGate.AwaitHeld());
+  ASSERT_TRUE(component_->Pause().AwaitHeld(1));
   component_->StopJobs();
   events_.AwaitBatchEnd();
   EXPECT_EQ(events_.Terminates().front(), (TerminateEvent{0, false, false, "", {}}));
@@ -247,7 +247,7 @@ TEST_F(SchedulingTest, PauseLeavesAJobInTheCallersThreadAlone) {
   bool closedInsideRun = true;
   runs_.DoFirst(0, [&](TFFmpeg& job) {
     component_->PauseJobs();
-    closedInsideRun = job.pauseGate.IsClosed();
+    closedInsideRun = job.PauseRequested();
   });
   component_->StartJobs(0);
   RunLoopToBatchEnd();
@@ -343,8 +343,8 @@ TEST_F(SchedulingTest, DestroyingTheComponentStopsRunningJobsAndWaitsForThem) {
   runs_.AwaitStarts(2);
   component_->PauseJobs();
   runs_.Poke();
-  ASSERT_TRUE(Job(0).pauseGate.AwaitHeld());
-  ASSERT_TRUE(Job(1).pauseGate.AwaitHeld());
+  ASSERT_TRUE(component_->Pause().AwaitHeld(1));
+  ASSERT_TRUE(component_->Pause().AwaitHeld(2));
   component_.reset();
   // The two running jobs ended stopped; the one never started reports nothing.
   const std::vector<TerminateEvent> terminates = events_.Terminates();

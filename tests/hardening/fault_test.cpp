@@ -40,7 +40,7 @@ class FaultTest : public ComponentRun {
   void SetUp() override {
     ComponentRun::SetUp();
     TLogEvent record = component_.OnLog;
-    // OnLog runs under the component's critical section: the actions need no lock of their own.
+    // OnLog handlers never overlap: the actions need no lock of their own.
     component_.OnLog = [this, record](int32_t index, TLogLevel level, const std::string& text) {
       record(index, level, text);
       const auto found = afterSetup_.find(index);
@@ -142,14 +142,17 @@ TEST_F(FaultTest, AnInputDeletedWhileItIsReadIsStillReadToItsEnd) {
   EXPECT_EQ(deleted.packets, whole.packets);
 }
 
-// AVI outputs: Matroska refuses copied MPEG-2 packets that carry no presentation time.
+// AVI outputs: Matroska refuses copied MPEG-2 packets that carry no presentation time. The files
+// are cut once their jobs have opened them (and read their headers), before the runs read on:
+// with parallel jobs a log line is no hook into a job's thread, since it may reach its handler
+// from another job's thread later.
 TEST_F(FaultTest, AnInputCutShortWhileItIsReadEndsTheRunWithWhatWasRead) {
   const std::vector<Fixture> inputs{Fixture::kPal720x576, Fixture::kMp4H264Aac, Fixture::kMpegPsMpeg2Mp2};
   for (const Fixture fixture : inputs) {
     const std::string name = fixtures::Info(fixture).fileName;
     const std::string input = OwnCopy(fixture, name);
-    const int32_t index = AddCopyJob(input, folder_.Path(name + ".avi"));
-    AfterSetup(index, [input] { fs::resize_file(input, fs::file_size(input) / 5); });
+    AddCopyJob(input, folder_.Path(name + ".avi"));
+    fs::resize_file(input, fs::file_size(input) / 5);
   }
   RunAll(2);
   for (int32_t index = 0; index < static_cast<int32_t>(inputs.size()); ++index) {

@@ -29,7 +29,6 @@ TEST(OptionState, ResetRestoresEveryDefault) {
   }
   job.hooks.UsePluginHooks = true;
   job.hooks.HookRanges.push_back({1, 2});
-  job.Finished = true;
   job.TotalOutputDuration = 10;
   job.ResetOptionState();
 
@@ -49,7 +48,6 @@ TEST(OptionState, ResetRestoresEveryDefault) {
   EXPECT_EQ(s.forcedOutputFormat, nullptr);
   EXPECT_FALSE(job.hooks.UsePluginHooks);
   EXPECT_TRUE(job.hooks.HookRanges.empty());
-  EXPECT_FALSE(job.Finished);
   EXPECT_EQ(job.TotalOutputDuration, -1);
   // Fresh templates with the libraries' defaults.
   for (int type = 0; type < kCodecTemplateCount; ++type) {

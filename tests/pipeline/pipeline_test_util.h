@@ -40,10 +40,11 @@ class PipelineJob {
     ASSERT_TRUE(CreateOutput(job, path)) << job.LastErrorText;
   }
 
-  // Transcode, then the clean-up of the job runner. Returns the failure message, empty when the
-  // run succeeded.
+  // Transcode between the job's start and end, then the clean-up of the job runner. Returns the
+  // failure message, empty when the run succeeded.
   std::string Run() {
     std::string failure;
+    job.state.Start();
     try {
       Transcode(job);
     } catch (const FFMpegException& error) {
@@ -51,6 +52,7 @@ class PipelineJob {
     }
     CloseOpenCodecs(job);
     job.ReleaseOptionState();
+    job.state.End(!failure.empty());
     return failure;
   }
 

@@ -80,7 +80,7 @@ TEST_F(RunSetupTest, SetupFailuresEndTheRunAndLeaveNoOutputFile) {
     ASSERT_NO_FATAL_FAILURE(run.AddOutput(Path(c.output), c.options));
     if (c.prepare) c.prepare(run.job);
     EXPECT_EQ(run.Run(), c.message);
-    EXPECT_FALSE(run.job.Finished);
+    EXPECT_FALSE(run.job.state.Finished());
     EXPECT_FALSE(std::filesystem::exists(Path(c.output)));
   }
 }

@@ -63,7 +63,7 @@ void WriteTwoProgramTs(const std::string& path) {
 // Requests the job's stop once the packet dump has shown a number of packets.
 struct StopAfterPackets {
   static void Count(void*, int, const char* format, va_list) {
-    if (std::string_view(format).starts_with("stream #") && ++dumped == limit) job->StopRequested = true;
+    if (std::string_view(format).starts_with("stream #") && ++dumped == limit) job->RequestStop();
   }
   static inline TCustomFFmpeg* job = nullptr;
   static inline int dumped = 0;
@@ -92,7 +92,7 @@ TEST_F(StreamCopyTest, CopiesEveryPacketIntoOtherContainers) {
     ASSERT_NO_FATAL_FAILURE(run.AddInput(fixtures::Path(c.input)));
     ASSERT_NO_FATAL_FAILURE(run.AddOutput(Path(c.output), kCopyBoth));
     EXPECT_EQ(run.Run(), "");
-    EXPECT_TRUE(run.job.Finished);
+    EXPECT_TRUE(run.job.state.Finished());
     EXPECT_TRUE(run.Logged("Stream mapping:"));
     EXPECT_TRUE(run.Logged("  Stream #0.1 -> #0.1"));
 
@@ -166,7 +166,7 @@ TEST_F(StreamCopyTest, LimitsEndTheRunWithAPlayableFile) {
     ASSERT_NO_FATAL_FAILURE(run.AddInput(fixtures::Path(Fixture::kAviMpeg4Mp3)));
     ASSERT_NO_FATAL_FAILURE(run.AddOutput(Path("limited.mkv"), std::string(kCopyBoth) + "\n" + c.options));
     ASSERT_EQ(run.Run(), "");
-    EXPECT_TRUE(run.job.Finished);
+    EXPECT_TRUE(run.job.state.Finished());
     const MediaSummary output = Inspect(Path("limited.mkv"));
     const testing::StreamSummary& video = output.First(AVMEDIA_TYPE_VIDEO);
     const testing::StreamSummary& audio = output.First(AVMEDIA_TYPE_AUDIO);
@@ -262,7 +262,7 @@ TEST_F(StreamCopyTest, AStopRequestEndsTheRunWithAPlayableFile) {
   const std::string failure = run.Run();
   av_log_set_callback(av_log_default_callback);
   EXPECT_EQ(failure, "");
-  EXPECT_FALSE(run.job.Finished);
+  EXPECT_FALSE(run.job.state.Finished());
 
   // The trailer is written: the file opens and holds every packet read before the stop.
   const MediaSummary output = Inspect(Path("stopped.mp4"));

@@ -5,11 +5,12 @@
 //
 // Threads. Configuration calls (LoadLibraries, AddJob, SetJobOutput, DeleteJob, ClearJobs,
 // property setters, assigning events) belong to one thread, the caller's. StartJobs, StopJobs,
-// PauseJobs and ResumeJobs may come from any thread. Events run in the thread that produces them,
-// mostly a job's thread; OnLog, OnProgress and OnTerminate hold the component's critical section
-// while they run, so they never overlap. Handlers must not throw, must not call the configuration
-// calls (post them to the caller's loop instead: a job's thread may hold CodecLock while it
-// logs) and must not destroy the component.
+// PauseJobs and ResumeJobs may come from any thread, also from a handler. Events run in the thread
+// that produces them, mostly a job's thread. OnLog, OnProgress and OnTerminate never overlap: while
+// one handler runs, events raised by other threads wait in a queue and run, in order, in the
+// thread of that handler once it returns, so a slow handler holds up no job and no configuration
+// call. No engine lock is held while a handler runs. Handlers must not throw, must not call the
+// configuration calls (post them to the caller's loop instead) and must not destroy the component.
 #pragma once
 
 #include <atomic>
@@ -20,7 +21,8 @@
 #include <string>
 #include <thread>
 
-#include "job/hook_types.h"
+#include "quorbel/bitmap.h"
+#include "quorbel/hook_action.h"
 #include "quorbel/library_binding.h"
 #include "quorbel/options.h"
 #include "quorbel/probe.h"
@@ -28,6 +30,8 @@
 
 namespace quorbel {
 
+class EventDelivery;
+class PauseGate;
 class TFFmpeg;
 class TFFmpegList;
 struct JobRunner;
@@ -56,7 +60,8 @@ class TCustomTranscoder {
  public:
   // `loop` is where StartJobs(0) begins each job; without one only StartJobs(n > 0) works.
   explicit TCustomTranscoder(RunLoop* loop = nullptr);
-  // Stops every running job and waits for its thread, then frees the jobs and the probe.
+  // Stops every running job and waits for its thread and for the delivery of the events it
+  // raised, then frees the jobs and the probe.
   virtual ~TCustomTranscoder();
   TCustomTranscoder(const TCustomTranscoder&) = delete;
   TCustomTranscoder& operator=(const TCustomTranscoder&) = delete;
@@ -104,10 +109,11 @@ class TCustomTranscoder {
   void StartJobs(int32_t Parallel);
   // Asks every running job to stop at its next safe point (its output keeps its trailer); jobs
   // not yet started never start and report OnTerminate(Index, false, false, "") from a
-  // short-lived thread.
+  // short-lived thread. Ends a pause (PauseJobs) as well.
   void StopJobs();
-  // Hold / release every job that runs in a thread of its own at its next safe point. Jobs that
-  // run in the caller's thread are not affected.
+  // Hold / release every job that runs in a thread of its own at its next safe point; a job that
+  // starts in a thread of its own while the jobs are held waits at its first safe point. Jobs that
+  // run in the caller's thread are not affected. A held job asked to stop goes on to its end.
   void PauseJobs();
   void ResumeJobs();
 
@@ -118,8 +124,9 @@ class TCustomTranscoder {
   TTerminateEvent OnTerminate;
 
  protected:
-  // The jobs' callbacks end here. Hooks call their event without locking; DoLog, DoProgress and
-  // DoTerminate hold the critical section. A null job: a line or end that belongs to no job.
+  // The jobs' callbacks end here. Hooks call their event directly; DoLog, DoProgress and
+  // DoTerminate raise theirs through the component's event delivery. A null job: a line or end
+  // that belongs to no job.
   virtual void DoBeforeHook(TFFmpeg& job, int64_t pts, THookAction& action);
   virtual void DoCustomHook(TFFmpeg& job, TBitmap& bitmap, int32_t frameNumber, int64_t pts, bool& update,
                             bool& stop);
@@ -136,11 +143,17 @@ class TCustomTranscoder {
   TFFmpegList& Jobs() { return *jobs_; }
   // Replaces what started jobs run (the engine's pipeline by default).
   void SetJobRunner(const JobRunner& runner);
+  // The gate PauseJobs closes, for subclasses that wait until jobs are held.
+  PauseGate& Pause() { return *pause_; }
 
  private:
-  friend void RouteLibraryLine(TCustomTranscoder& component, std::thread::id thread, int level,
-                               const std::string& text);
+  class ConfigLock;
+  friend void RouteLibraryLine(TCustomTranscoder& component, std::thread::id thread, const void* codecOwner,
+                               int level, const std::string& text);
 
+  // Runs `event` through the event delivery (deferred while this thread holds cs_).
+  void RaiseEvent(std::function<void()> event);
+  void RaiseLog(int32_t index, int level, const std::string& text);
   void StartNextJob();
   void StartJob(int32_t index);
   void WireCallbacks(TFFmpeg& job);
@@ -148,10 +161,11 @@ class TCustomTranscoder {
   // lastError_.
   bool IsInputOfAnotherJob(const TFFmpeg& job, const std::string& outputName);
 
-  // Lock order: LoopToken (held by a loop task for a whole job run) -> CodecLock -> cs_ ->
-  // {the TLogList lock, a job's pause gate, the run loop's lock}. The log routing registry is
-  // only ever held alone. cs_ is recursive: a job that fails to start
-  // reports its end from inside StartJobs, StopJobs or DoTerminate, which hold it already.
+  // Lock order: LoopToken (held by a loop task for a whole job run) -> cs_ -> {the TLogList lock,
+  // the pause gate's lock, the event queue's lock, the run loop's lock}. The log routing registry
+  // is only ever held alone. No lock is held while an event handler runs. cs_ is recursive: a job
+  // that fails to start ends from inside StartJobs, StopJobs or DoTerminate, which hold it already
+  // (its events wait until cs_ is let go).
   mutable std::recursive_mutex cs_;
   std::unique_ptr<TFFmpegList> jobs_;  // guarded by cs_ (changed only by the configuring thread)
   std::unique_ptr<JobRunner> runner_;  // guarded by cs_
@@ -164,6 +178,8 @@ class TCustomTranscoder {
   RunLoop* loop_;
   std::shared_ptr<LoopToken> loopToken_;  // lets tasks still posted to the loop see the end
   std::unique_ptr<TAVProbe> probe_;
+  std::unique_ptr<PauseGate> pause_;
+  std::unique_ptr<EventDelivery> events_;
 
   // Read by whichever thread starts a job.
   std::atomic<TLogLevel> logLevel_{llInfo};

@@ -34,7 +34,7 @@ TEST_F(PipelineConcurrencyTest, JobsInParallelThreadsEachProduceTheirOutput) {
   for (size_t i = 0; i < std::size(jobs); ++i) {
     SCOPED_TRACE(jobs[i].output);
     EXPECT_EQ(failures[i], "");
-    EXPECT_TRUE(runs[i].job.Finished);
+    EXPECT_TRUE(runs[i].job.state.Finished());
     const testing::MediaSummary output = testing::Inspect(Path(jobs[i].output));
     EXPECT_GT(output.First(AVMEDIA_TYPE_VIDEO).frames, 0);
     EXPECT_EQ(output.First(AVMEDIA_TYPE_VIDEO).decodeErrors, 0);

@@ -156,7 +156,7 @@ TEST_F(VideoOutputTest, AStopRequestEndsDuplicationBeforeTheNextCopy) {
   // The request arrives while the frame is about to be emitted 5 times.
   run_.job.LogCallback = [this](TCustomFFmpeg& job, int, const std::string& text) {
     run_.lines.push_back(text);
-    if (text == "*** 4 dup!") job.StopRequested = true;
+    if (text == "*** 4 dup!") job.RequestStop();
   };
   EXPECT_EQ(Encode(6 * kFrameUs), 0);
   EXPECT_EQ(Ost().FrameNumber, 1);
