@@ -1,15 +1,9 @@
 #include <algorithm>
-#include <map>
-#include <vector>
 
 #include "base/text.h"
 #include "commands.h"
 #include "json.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
+#include "quorbel/library_lists.h"
 
 namespace quorbel::cli {
 
@@ -43,38 +37,6 @@ constexpr const char* kListFormatsUsage =
     "\n"
     "Exit status: 0 listed; 2 bad usage.\n";
 
-const char* KindName(AVMediaType type) {
-  switch (type) {
-    case AVMEDIA_TYPE_VIDEO:
-      return "video";
-    case AVMEDIA_TYPE_AUDIO:
-      return "audio";
-    case AVMEDIA_TYPE_SUBTITLE:
-      return "subtitle";
-    default:
-      return nullptr;
-  }
-}
-
-std::string Text(const char* text) {
-  return text != nullptr ? text : "";
-}
-
-std::vector<std::string> Names(const char* list) {
-  std::vector<std::string> names;
-  std::string name;
-  for (const char* c = list; *c != '\0'; ++c) {
-    if (*c == ',') {
-      names.push_back(name);
-      name.clear();
-    } else {
-      name += *c;
-    }
-  }
-  names.push_back(name);
-  return names;
-}
-
 bool IsHelp(const Arguments& args) {
   return std::find(args.begin(), args.end(), "--help") != args.end() ||
          std::find(args.begin(), args.end(), "-h") != args.end();
@@ -100,25 +62,18 @@ int ListEncodersCommand(const Arguments& args, std::ostream& out, std::ostream& 
     }
   }
   // Sorted by kind, then name, so that the list reads like a table.
-  std::map<std::pair<std::string, std::string>, std::string> encoders;
-  void* cursor = nullptr;
-  while (const AVCodec* codec = av_codec_iterate(&cursor)) {
-    const char* codecKind = KindName(codec->type);
-    if (!av_codec_is_encoder(codec) || codecKind == nullptr) continue;
-    if (!kind.empty() && kind != codecKind) continue;
-    encoders[{codecKind, codec->name}] = Text(codec->long_name);
-  }
-  for (const auto& [key, description] : encoders) {
+  for (const TEncoderInfo& encoder : LibraryEncoders()) {
+    if (!kind.empty() && kind != encoder.Kind) continue;
     if (json) {
       out << JsonObject()
-                 .Add("name", key.second)
-                 .Add("kind", key.first)
-                 .Add("description", description)
+                 .Add("name", encoder.Name)
+                 .Add("kind", encoder.Kind)
+                 .Add("description", encoder.Description)
                  .Text()
           << '\n';
     } else {
-      out << static_cast<char>(key.first[0] - 'a' + 'A') << ' ' << StrPrintf("%-20s", key.second.c_str())
-          << ' ' << description << '\n';
+      out << static_cast<char>(encoder.Kind[0] - 'a' + 'A') << ' ' << StrPrintf("%-20s", encoder.Name.c_str())
+          << ' ' << encoder.Description << '\n';
     }
   }
   return kExitDone;
@@ -137,43 +92,20 @@ int ListFormatsCommand(const Arguments& args, std::ostream& out, std::ostream& e
     }
     json = true;
   }
-  struct Format {
-    bool read = false;
-    bool write = false;
-    std::string extensions;  // of the muxer
-    std::string description;
-  };
-  std::map<std::string, Format> formats;
-  void* cursor = nullptr;
-  while (const AVInputFormat* demuxer = av_demuxer_iterate(&cursor)) {
-    // A demuxer may answer to several names ("mov,mp4,m4a,3gp,3g2,mj2").
-    for (const std::string& name : Names(demuxer->name)) {
-      Format& format = formats[name];
-      format.read = true;
-      if (format.description.empty()) format.description = Text(demuxer->long_name);
-    }
-  }
-  cursor = nullptr;
-  while (const AVOutputFormat* muxer = av_muxer_iterate(&cursor)) {
-    Format& format = formats[muxer->name];
-    format.write = true;
-    format.extensions = Text(muxer->extensions);
-    format.description = Text(muxer->long_name);
-  }
-  for (const auto& [name, format] : formats) {
+  for (const TFormatInfo& format : LibraryFormats()) {
     if (json) {
       out << JsonObject()
-                 .Add("name", name)
-                 .Add("read", format.read)
-                 .Add("write", format.write)
-                 .Add("extensions", format.extensions)
-                 .Add("description", format.description)
+                 .Add("name", format.Name)
+                 .Add("read", format.CanRead)
+                 .Add("write", format.CanWrite)
+                 .Add("extensions", format.Extensions)
+                 .Add("description", format.Description)
                  .Text()
           << '\n';
     } else {
-      out << (format.read ? 'D' : ' ') << (format.write ? 'E' : ' ') << ' '
-          << StrPrintf("%-16s", name.c_str()) << ' ' << format.description;
-      if (!format.extensions.empty()) out << " [" << format.extensions << ']';
+      out << (format.CanRead ? 'D' : ' ') << (format.CanWrite ? 'E' : ' ') << ' '
+          << StrPrintf("%-16s", format.Name.c_str()) << ' ' << format.Description;
+      if (!format.Extensions.empty()) out << " [" << format.Extensions << ']';
       out << '\n';
     }
   }

@@ -53,8 +53,6 @@ void TFFmpeg::RunJob() {
     Fail("Unknown exception");
     failed = true;
   }
-  // The codecs refer to the run's streams and containers: close them first.
-  runner_.closeOpenCodecs(*this);
   if (failed) DiscardIncompleteOutputs();
   ReleaseOptionState();
   FinishJob(failed);

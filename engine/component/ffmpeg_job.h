@@ -37,8 +37,9 @@ class TFFmpeg : public TCustomFFmpeg {
   // section.
   bool StartJobInternal(bool threaded, TConvertPriority priority, const JobRunner& runner,
                         PauseGate* pauseGate);
-  // The run: the first safe point, the pipeline, the release of the job's files (codecs before
-  // containers), then FinishJob. Failures become the job's error; nothing escapes.
+  // The run: the first safe point, the pipeline, the release of the job's files (their sessions
+  // free codecs before containers), then FinishJob. Failures become the job's error; nothing
+  // escapes.
   void RunJob();
   // Moves the job to its end (JobState::End) and, when this call made the move, raises the
   // terminate callback: each job reports its end exactly once, whoever else tries.

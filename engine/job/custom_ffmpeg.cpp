@@ -50,7 +50,6 @@ void TCustomFFmpeg::ResetOptionState() {
 }
 
 void TCustomFFmpeg::ReleaseOptionState() {
-  // Open codecs belong to the files' streams: they are closed first.
   ReleaseRunState(*this);
   for (OutputFile& file : outputFiles) CloseOutputFile(file);
   outputFiles.clear();

@@ -5,14 +5,9 @@
 
 namespace quorbel {
 
-void OutputFormatContextDeleter::operator()(AVFormatContext* context) const {
-  if (context->oformat == nullptr || (context->oformat->flags & AVFMT_NOFILE) == 0) avio_closep(&context->pb);
-  avformat_free_context(context);
-}
-
 void CloseOutputFile(OutputFile& file) {
   file.streams.clear();
-  file.context.reset();
+  file.session.Close();
   file.muxerOptions.reset();
   // A file that never received a byte (no header written) is no use to anyone, and one cut off
   // by a failed run would pass for a whole conversion.

@@ -1,5 +1,6 @@
-// The files a job has opened: its inputs with their streams' decoder settings and its outputs
-// with one encoder context beside each stream. File setup fills them; the run reads them.
+// The files a job has opened: its inputs (input sessions, with the job's own data per stream)
+// and its outputs (output sessions, with an encoder beside each stream). File setup fills them;
+// the run reads and writes them.
 #pragma once
 
 #include <cstdint>
@@ -7,39 +8,38 @@
 #include <vector>
 
 #include "base/av_ptr.h"
+#include "media/input_session.h"
+#include "media/output_session.h"
 
 namespace quorbel {
 
 struct InputStream {
-  AVStream* stream = nullptr;  // owned by the file's container
-  // Decoder settings: filled from the stream's parameters with the recorded decoding options
-  // applied; not opened (the run opens it when the stream is decoded). Its codec is the forced
-  // decoder of the stream's kind or the default decoder of the codec id, when there is one.
-  CodecContextPtr decoder;
+  AVStream* stream = nullptr;  // the session's
+  // The session's decoder of the stream, not opened: filled from the stream's parameters with
+  // the recorded decoding options applied (the run opens it when the stream is decoded). Its
+  // codec is the forced decoder of the stream's kind or the default decoder of the codec id,
+  // when there is one.
+  media::Decoder* decoder = nullptr;
   bool rateEmulation = false;  // deliver packets no faster than real time ("re")
 };
 
 struct InputFile {
   std::string fileName;
-  InputFormatContextPtr context;
+  media::InputSession session;
   // Added to every timestamp read from the file; "itsoffset" minus the start position.
   int64_t timestampOffsetUs = 0;
   std::vector<InputStream> streams;  // by stream index
-};
 
-// Closes the byte stream (unless the format writes none) before freeing the container.
-struct OutputFormatContextDeleter {
-  void operator()(AVFormatContext* context) const;
+  AVFormatContext* Context() const { return session.Context(); }
 };
-using OutputFormatContextPtr = std::unique_ptr<AVFormatContext, OutputFormatContextDeleter>;
 
 struct OutputStream {
-  AVStream* stream = nullptr;  // owned by the file's container
-  // Encoder settings for the stream. For an encoded stream its codec is the chosen encoder
-  // (none when the library has no encoder for the codec id); it is opened by the run, which then
-  // copies its parameters into the stream. For a copied stream it only carries the kind and the
-  // few fields file setup sets (codec tag, flags); the run fills the rest from the source.
-  CodecContextPtr encoder;
+  AVStream* stream = nullptr;  // the session's
+  // The session's encoder for the stream. For an encoded stream its codec is the chosen encoder
+  // (none when the library has no encoder for the codec id); the run opens it and describes the
+  // stream from it. For a copied stream it only carries the kind and the few fields file setup
+  // sets (codec tag, flags); the run fills the rest from the source.
+  media::Encoder* encoder = nullptr;
   bool streamCopy = false;
   // Fixed quantiser as a quality value (quantiser x 118) for every coded picture; 0 = none.
   float quality = 0.0f;
@@ -49,16 +49,18 @@ struct OutputStream {
 
 struct OutputFile {
   std::string fileName;
-  OutputFormatContextPtr context;
+  media::OutputSession session;
   std::vector<OutputStream> streams;  // by stream index
   // Muxer-private options ("muxrate", "preload", "movflags", ...) for avformat_write_header.
   DictionaryPtr muxerOptions;
   // Set when the run that wrote the file failed: the file lacks its trailer and is removed.
   bool incomplete = false;
+
+  AVFormatContext* Context() const { return session.Context(); }
 };
 
-// Frees the streams' encoder contexts, closes the byte stream, frees the container and deletes
-// the file when it exists and is empty, or is a regular file marked incomplete.
+// Closes the session (encoders first, then the byte stream and the container) and deletes the
+// file when it exists and is empty, or is a regular file marked incomplete.
 void CloseOutputFile(OutputFile& file);
 
 }  // namespace quorbel

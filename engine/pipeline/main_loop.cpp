@@ -72,7 +72,7 @@ InputChoice ChooseInput(const TCustomFFmpeg& job, const RunTables& tables) {
 bool OutputSizeReached(const TCustomFFmpeg& job) {
   const int64_t limit = job.settings.outputSizeLimit;
   if (limit == 0 || job.outputFiles.empty()) return false;
-  AVIOContext* bytes = job.outputFiles.front().context->pb;
+  AVIOContext* bytes = job.outputFiles.front().Context()->pb;
   return bytes != nullptr && avio_tell(bytes) > limit;
 }
 
@@ -134,7 +134,7 @@ void RunMainLoop(TCustomFFmpeg& job, RunTables& tables) {
     if (OutputSizeReached(job)) break;
 
     TInputFileState& file = tables.InputFiles[static_cast<size_t>(choice.file)];
-    AVFormatContext* context = job.inputFiles[static_cast<size_t>(choice.file)].context.get();
+    AVFormatContext* context = job.inputFiles[static_cast<size_t>(choice.file)].Context();
     if (av_read_frame(context, packet) < 0) {
       file.EofReached = true;
       if (s.shortest) break;
@@ -171,12 +171,12 @@ void FinishRun(TCustomFFmpeg& job, RunTables& tables) {
     if (tables.InputStreams[i]->DecodingNeeded) ProcessPacket(job, tables, static_cast<int32_t>(i), nullptr);
   }
   for (OutputFile& file : job.outputFiles) {
-    const int written = av_write_trailer(file.context.get());
+    const int written = av_write_trailer(file.Context());
     // An output without its trailer is not playable: the run has failed.
     if (written < 0) throw FFMpegException(LibraryErrorText("av_write_trailer()", written));
   }
   ReportProgress(job, tables, true);
-  CloseRunCodecs(job, tables);
+  CloseRunCodecs(tables);
 }
 
 }  // namespace quorbel

@@ -67,8 +67,8 @@ void CopyMappedMetadata(TCustomFFmpeg& job) {
       throw FFMpegException(StrPrintf("Invalid input file index %d map_meta_data(%d,%d)", map.inputFile,
                                       map.outputFile, map.inputFile));
     }
-    CopyMetadata(job.inputFiles[static_cast<size_t>(map.inputFile)].context.get(),
-                 job.outputFiles[static_cast<size_t>(map.outputFile)].context.get());
+    CopyMetadata(job.inputFiles[static_cast<size_t>(map.inputFile)].Context(),
+                 job.outputFiles[static_cast<size_t>(map.outputFile)].Context());
   }
 }
 

@@ -58,7 +58,7 @@ float LastQuantiser(const TOutputStreamState& ost) {
 // Bytes written to the first output file so far.
 int64_t OutputSizeBytes(const TCustomFFmpeg& job) {
   if (job.outputFiles.empty()) return 0;
-  AVIOContext* bytes = job.outputFiles.front().context->pb;
+  AVIOContext* bytes = job.outputFiles.front().Context()->pb;
   if (bytes == nullptr) return 0;
   const int64_t size = avio_size(bytes);
   return size >= 0 ? size : avio_tell(bytes);

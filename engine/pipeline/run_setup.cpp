@@ -36,7 +36,7 @@ AVMediaType OutputType(const TOutputStreamState& ost) {
 [[noreturn]] void FailWithOutputDescription(TCustomFFmpeg& job, const TOutputStreamState& ost,
                                             const std::string& message) {
   const OutputFile& file = job.outputFiles[static_cast<size_t>(ost.FileIndex)];
-  av_dump_format(file.context.get(), ost.FileIndex, file.fileName.c_str(), 1);
+  av_dump_format(file.Context(), ost.FileIndex, file.fileName.c_str(), 1);
   throw FFMpegException(message);
 }
 
@@ -70,7 +70,7 @@ void CheckStreamMaps(const TCustomFFmpeg& job, const RunTables& tables, size_t o
 int32_t SourceInProgram(const TCustomFFmpeg& job, const RunTables& tables, int32_t programId,
                         AVMediaType type) {
   for (size_t f = 0; f < job.inputFiles.size(); ++f) {
-    const AVFormatContext* context = job.inputFiles[f].context.get();
+    const AVFormatContext* context = job.inputFiles[f].Context();
     const TInputFileState& file = tables.InputFiles[f];
     for (unsigned p = 0; p < context->nb_programs; ++p) {
       const AVProgram* program = context->programs[p];
@@ -227,7 +227,7 @@ void PrepareRun(TCustomFFmpeg& job, RunTables& tables) {
   AllocateEncodeBuffer(job);
   for (size_t f = 0; f < job.outputFiles.size(); ++f) {
     const OutputFile& file = job.outputFiles[f];
-    av_dump_format(file.context.get(), static_cast<int>(f), file.fileName.c_str(), 1);
+    av_dump_format(file.Context(), static_cast<int>(f), file.fileName.c_str(), 1);
   }
   LogStreamMapping(job, tables);
   OpenEncoders(job, tables);
@@ -241,18 +241,18 @@ void StartOutputs(TCustomFFmpeg& job) {
   for (size_t f = 0; f < job.outputFiles.size(); ++f) {
     OutputFile& file = job.outputFiles[f];
     AVDictionary* options = CopyOptions(file.muxerOptions.get()).release();
-    const int written = avformat_write_header(file.context.get(), &options);
+    const int written = avformat_write_header(file.Context(), &options);
     const DictionaryPtr unused(options);
     if (written < 0) {
       throw FFMpegException(StrPrintf(
           "Could not write header for output file #%d (incorrect codec parameters ?)", static_cast<int>(f)));
     }
     LogUnusedOptions(job, unused.get(), StrPrintf("output file #%d", static_cast<int>(f)));
-    allRtp = allRtp && std::strcmp(file.context->oformat->name, "rtp") == 0;
+    allRtp = allRtp && std::strcmp(file.Context()->oformat->name, "rtp") == 0;
   }
   if (allRtp && job.HasLogCallback()) {
     std::vector<AVFormatContext*> contexts;
-    for (OutputFile& file : job.outputFiles) contexts.push_back(file.context.get());
+    for (OutputFile& file : job.outputFiles) contexts.push_back(file.Context());
     char description[2048] = {};
     av_sdp_create(contexts.data(), static_cast<int>(contexts.size()), description, sizeof(description));
     job.Log(1, "SDP: " + Trim(description));

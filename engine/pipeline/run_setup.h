@@ -1,6 +1,6 @@
 // Run setup: from a job whose inputs are open and whose outputs are created (file setup) to the
 // first turn of the main loop. Every failure throws FFMpegException with its fixed message;
-// codecs opened before a failure stay in the job's registries for CloseOpenCodecs.
+// codecs opened before a failure stay open until the job's files are released.
 #pragma once
 
 #include "job/custom_ffmpeg.h"
@@ -32,7 +32,7 @@ AVRational DecoderTimeBase(const AVStream* stream);
 
 // The output file an output stream belongs to.
 inline AVFormatContext* OutputContext(TCustomFFmpeg& job, const TOutputStreamState& ost) {
-  return job.outputFiles[static_cast<size_t>(ost.FileIndex)].context.get();
+  return job.outputFiles[static_cast<size_t>(ost.FileIndex)].Context();
 }
 
 }  // namespace quorbel

@@ -27,13 +27,6 @@ struct RunState {
   int32_t EncodeBufferSize = kDefaultEncodeBufferSize;
   AvMemoryPtr<uint8_t> EncodeBuffer;
 
-  // Codec contexts that are open, in opening order, each as the owner slot in the job's files.
-  // A run that ends by an exception leaves the rest here for CloseOpenCodecs.
-  std::vector<CodecContextPtr*> OpenEncoders;
-  std::vector<CodecContextPtr*> OpenDecoders;
-  // Pass-2 statistics handed to encoders (stats_in); freed after the encoders are closed.
-  std::vector<AvMemoryPtr<char>> PassStatistics;
-
   // Decoded audio as interleaved signed 16-bit samples; it only grows.
   std::vector<uint8_t> DecodeSamples;
   AudioBuffers Audio;      // the audio output path's buffers

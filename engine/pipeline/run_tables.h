@@ -43,7 +43,7 @@ struct TInputStreamState {
   SampleConverter Samples;  // decoded audio -> interleaved s16
   FramePtr DecodedFrame;    // reused for every frame the decoder returns
 
-  AVCodecContext* Decoder() const { return Input->decoder.get(); }
+  AVCodecContext* Decoder() const { return Input->decoder->Context(); }
 };
 
 struct TOutputStreamState {
@@ -90,7 +90,7 @@ struct TOutputStreamState {
   std::array<int64_t, 3> CodedError{};
   PacketPtr OutputPacket;  // reused for every packet written to this stream
 
-  AVCodecContext* Encoder() const { return Output->encoder.get(); }
+  AVCodecContext* Encoder() const { return Output->encoder->Context(); }
 };
 
 struct RunTables {

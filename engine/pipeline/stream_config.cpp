@@ -215,8 +215,7 @@ void OpenPassLog(TCustomFFmpeg& job, TOutputStreamState& ost, size_t position) {
   if (!text) throw FFMpegException("Could not allocate log buffer");
   const size_t read = std::fread(text.get(), 1, static_cast<size_t>(size), file.get());
   text.get()[read] = '\0';
-  enc->stats_in = text.get();
-  job.run.PassStatistics.push_back(std::move(text));
+  ost.Output->encoder->SetPassStatistics(std::move(text));
 }
 
 void RaiseEncodeBufferSize(TCustomFFmpeg& job, const TOutputStreamState& ost) {

@@ -10,8 +10,7 @@ namespace quorbel {
 // end of the inputs or a limit ("t", "fs", "vframes", "aframes", "shortest"), then drains the
 // decoders and encoders, writes the trailers and closes the codecs. Whether the job finished or
 // was stopped is its state's to say (JobState::End). Throws FFMpegException on any failure; the
-// caller then closes what is still open (CloseOpenCodecs, run_cleanup.h) and releases the job's
-// files.
+// caller then releases the job's files, which close what is still open, codecs first.
 void Transcode(TCustomFFmpeg& job);
 
 }  // namespace quorbel

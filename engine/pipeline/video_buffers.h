@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/av_ptr.h"
-#include "pipeline/video_picture.h"
+#include "media/picture.h"
 #include "quorbel/bitmap.h"
 
 namespace quorbel {
@@ -22,10 +22,10 @@ struct PendingSubtitleClear {
 
 struct VideoBuffers {
   // Frame hooks: the working copy of a decoded picture, in the decoder's pixel format.
-  PictureBuffer HookBuffer;
+  media::PictureBuffer HookBuffer;
   FramePtr HookPicture;
   // The custom hook: the picture in BGR24, the bitmap the handler draws on, the conversions.
-  PictureBuffer RgbBuffer;
+  media::PictureBuffer RgbBuffer;
   FramePtr RgbPicture;
   std::unique_ptr<TBitmap> HookBitmap;
   SwsContextPtr ToRgbScaler;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pipeline/video_picture.h"
+#include "media/picture.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -16,7 +16,7 @@ namespace {
 
 // One byte per sample and one component per plane.
 bool IsBytePlanar(AVPixelFormat format) {
-  if (!IsAddressable(format)) return false;
+  if (!media::IsAddressable(format)) return false;
   const AVPixFmtDescriptor& desc = *av_pix_fmt_desc_get(format);
   for (int c = 0; c < desc.nb_components; ++c) {
     if (desc.comp[c].depth != 8 || desc.comp[c].step != 1 || desc.comp[c].shift != 0) return false;
@@ -56,7 +56,7 @@ bool Deinterlace(const AVFrame& source, AVFrame& target) {
   const int planes = av_pix_fmt_count_planes(format);
   for (int p = 0; p < planes; ++p) {
     const int width = av_image_get_linesize(format, source.width, p);
-    const int height = PlaneHeight(format, p, source.height);
+    const int height = media::PlaneHeight(format, p, source.height);
     if (width <= 0 || height <= 0) continue;
     DeinterlacePlane(source.data[p], source.linesize[p], target.data[p], target.linesize[p], width, height);
   }

@@ -5,10 +5,10 @@
 #include <new>
 
 #include "base/text.h"
+#include "media/picture.h"
 #include "pipeline/encoder_output.h"
 #include "pipeline/main_loop.h"
 #include "pipeline/pipeline_owners.h"
-#include "pipeline/video_picture.h"
 #include "pipeline/video_sync.h"
 #include "quorbel/exceptions.h"
 
@@ -80,7 +80,7 @@ AVFrame& WritableTempPicture(TOutputStreamState& ost) {
 
 // Makes `input` show `view` of `picture`: a reference when the picture is reference-counted, so
 // nothing is copied; otherwise (the job's hook copy, rewritten each frame) the encoder copies it.
-void ShowView(AVFrame& input, const AVFrame& picture, const PictureView& view, int width, int height) {
+void ShowView(AVFrame& input, const AVFrame& picture, const media::PictureView& view, int width, int height) {
   if (picture.buf[0] != nullptr) {
     if (av_frame_ref(&input, &picture) < 0) throw std::bad_alloc();
   }
@@ -104,15 +104,16 @@ AVFrame* FormatPicture(TCustomFFmpeg& job, TOutputStreamState& ost, const AVFram
   AVFrame& input = *buffers.EncoderInput;
   const AVCodecContext* enc = ost.Encoder();
   const SourceArea area = CroppedArea(job, ost, picture);
-  PictureView formatted = ViewOf(picture);
+  media::PictureView formatted = media::ViewOf(picture);
   if (area.width <= 0 || area.height <= 0 ||
-      (ost.VideoCrop && !ShiftView(formatted, area.format, ost.CropTopBand, ost.CropLeftBand, formatted))) {
+      (ost.VideoCrop &&
+       !media::ShiftView(formatted, area.format, ost.CropTopBand, ost.CropLeftBand, formatted))) {
     job.Log(0, "error cropping picture");
     return nullptr;
   }
-  const PadBands bands = ost.VideoPad
-                             ? PadBands{ost.PadTopBand, ost.PadBottomBand, ost.PadLeftBand, ost.PadRightBand}
-                             : PadBands{};
+  const media::PadBands bands =
+      ost.VideoPad ? media::PadBands{ost.PadTopBand, ost.PadBottomBand, ost.PadLeftBand, ost.PadRightBand}
+                   : media::PadBands{};
   const int innerWidth = enc->width - bands.left - bands.right;
   const int innerHeight = enc->height - bands.top - bands.bottom;
   const bool resample = ost.VideoResample || area.width != innerWidth || area.height != innerHeight ||
@@ -123,8 +124,8 @@ AVFrame* FormatPicture(TCustomFFmpeg& job, TOutputStreamState& ost, const AVFram
   }
 
   AVFrame& temp = WritableTempPicture(ost);
-  PictureView target = ViewOf(temp);
-  if (ost.VideoPad && resample && !ShiftView(target, enc->pix_fmt, bands.top, bands.left, target)) {
+  media::PictureView target = media::ViewOf(temp);
+  if (ost.VideoPad && resample && !media::ShiftView(target, enc->pix_fmt, bands.top, bands.left, target)) {
     job.Log(0, "error padding picture");
     return nullptr;
   }
@@ -134,8 +135,8 @@ AVFrame* FormatPicture(TCustomFFmpeg& job, TOutputStreamState& ost, const AVFram
     sws_scale(ost.Scaler.get(), formatted.data.data(), formatted.linesize.data(), 0, ost.ResampleHeight,
               target.data.data(), target.linesize.data());
   }
-  if (ost.VideoPad && !PadPicture(ViewOf(temp), enc->pix_fmt, enc->width, enc->height, bands,
-                                  job.settings.padColor, resample ? nullptr : &formatted)) {
+  if (ost.VideoPad && !media::PadPicture(media::ViewOf(temp), enc->pix_fmt, enc->width, enc->height, bands,
+                                         job.settings.padColor, resample ? nullptr : &formatted)) {
     job.Log(0, "error padding picture");
     return nullptr;
   }

@@ -79,7 +79,8 @@ AVFrame* MakeWorkingPicture(TCustomFFmpeg& job, const AVFrame& decoded) {
   }
   AVFrame& working = *buffers.HookPicture;
   const auto format = static_cast<AVPixelFormat>(decoded.format);
-  if (!IsAddressable(format) || !buffers.HookBuffer.Layout(working, format, decoded.width, decoded.height)) {
+  if (!media::IsAddressable(format) ||
+      !buffers.HookBuffer.Layout(working, format, decoded.width, decoded.height)) {
     job.Log(0, "hook buf malloc error.");
     return nullptr;
   }

@@ -8,7 +8,7 @@
 #include "base/text.h"
 #include "binding/error_text.h"
 #include "binding/log_level.h"
-#include "binding/open_input.h"
+#include "media/input_session.h"
 #include "quorbel/library_binding.h"
 
 extern "C" {
@@ -61,11 +61,7 @@ double Divide(double numerator, double denominator) {
 
 }  // namespace
 
-void TAVProbe::FileCloser::operator()(AVFormatContext* context) const {
-  avformat_close_input(&context);
-}
-
-TAVProbe::TAVProbe() = default;
+TAVProbe::TAVProbe() : file_(std::make_unique<media::InputSession>()) {}
 
 TAVProbe::~TAVProbe() = default;
 
@@ -82,25 +78,23 @@ bool TAVProbe::LoadFile(const std::string& FileName, const std::string& ForceFor
     }
   }
 
-  InputFormatContextPtr opened;
-  const int result = OpenInputFile(opened, FileName, format, nullptr);
+  const int result = file_->Open(FileName, format);
   if (result < 0) {
     lastError_ = LibraryErrorText(FileName, result);
     return false;
   }
-  if (avformat_find_stream_info(opened.get(), nullptr) < 0) {
+  if (file_->FindStreamInfo() < 0) {
+    Close();
     lastError_ = StrPrintf("%s: could not find codec parameters", FileName.c_str());
     return false;
   }
-
-  file_.reset(opened.release());
   CountStreams();
   formatName_ = ForceFormat;
   return true;
 }
 
 void TAVProbe::Close() {
-  file_.reset();
+  file_->Close();
   formatName_.clear();
   streamCount_ = programCount_ = -1;
   audioStreamCount_ = videoStreamCount_ = subtitleStreamCount_ = -1;
@@ -108,11 +102,12 @@ void TAVProbe::Close() {
 }
 
 void TAVProbe::CountStreams() {
-  streamCount_ = static_cast<int32_t>(file_->nb_streams);
-  programCount_ = static_cast<int32_t>(file_->nb_programs);
+  const AVFormatContext* file = file_->Context();
+  streamCount_ = static_cast<int32_t>(file->nb_streams);
+  programCount_ = static_cast<int32_t>(file->nb_programs);
   audioStreamCount_ = videoStreamCount_ = subtitleStreamCount_ = 0;
   for (int32_t index = 0; index < streamCount_; ++index) {
-    switch (file_->streams[index]->codecpar->codec_type) {
+    switch (file->streams[index]->codecpar->codec_type) {
       case AVMEDIA_TYPE_VIDEO:
         if (videoStreamCount_++ == 0) firstVideoStream_ = index;
         break;
@@ -129,19 +124,20 @@ void TAVProbe::CountStreams() {
 }
 
 std::string TAVProbe::ContainerName() const {
-  return file_ ? file_->iformat->name : "";
+  return file_->IsOpen() ? file_->Context()->iformat->name : "";
 }
 
 void TAVProbe::GetFileInfo(TAVFileInfo& info) const {
   info.Reset();
-  if (!file_) {
+  if (!file_->IsOpen()) {
     Log(kLevelInfo, "file not loaded.\n");
     return;
   }
-  const AVDictionary* metadata = file_->metadata;
-  info.StartTime = file_->start_time;
-  info.Duration = file_->duration;
-  info.BitRate = ClampToInt32(file_->bit_rate);
+  const AVFormatContext* file = file_->Context();
+  const AVDictionary* metadata = file->metadata;
+  info.StartTime = file->start_time;
+  info.Duration = file->duration;
+  info.BitRate = ClampToInt32(file->bit_rate);
 
   info.Timestamp = 0;
   if (const char* created = MetadataText(metadata, "creation_time")) {
@@ -167,7 +163,7 @@ void TAVProbe::GetVideoInfo(TAVVideoInfo& info) const {
 
 void TAVProbe::GetVideoStreamInfo(int32_t StreamIndex, TAVVideoInfo& info) const {
   info.Reset();
-  if (!file_) {
+  if (!file_->IsOpen()) {
     Log(kLevelInfo, "file not loaded.\n");
     return;
   }
@@ -181,7 +177,7 @@ void TAVProbe::GetVideoStreamInfo(int32_t StreamIndex, TAVVideoInfo& info) const
     Log(kLevelError, StrPrintf("stream index #%d is invalid.\n", StreamIndex).c_str());
     return;
   }
-  const AVStream* stream = file_->streams[StreamIndex];
+  const AVStream* stream = file_->Stream(StreamIndex);
   const AVCodecParameters* codec = stream->codecpar;
   if (codec->codec_type != AVMEDIA_TYPE_VIDEO) {
     Log(kLevelError, StrPrintf("stream #%d is not video stream.\n", StreamIndex).c_str());

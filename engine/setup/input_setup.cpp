@@ -2,11 +2,9 @@
 #include <cctype>
 #include <filesystem>
 #include <limits>
-#include <mutex>
 
 #include "base/text.h"
 #include "binding/error_text.h"
-#include "job/codec_lock.h"
 #include "options/codec_lookup.h"
 #include "options/generic_options.h"
 #include "options/handlers.h"
@@ -82,19 +80,9 @@ const AVCodec* DecoderFor(const ForcedDecoders& forced, const AVCodecParameters*
   return avcodec_find_decoder(parameters->codec_id);
 }
 
-CodecContextPtr NewDecoderContext(TCustomFFmpeg& job, const AVCodec* decoder, const AVStream* stream,
-                                  int threadCount) {
-  CodecContextPtr context(avcodec_alloc_context3(decoder));
-  if (!context || avcodec_parameters_to_context(context.get(), stream->codecpar) < 0) throw std::bad_alloc();
-  context->pkt_timebase = stream->time_base;
-  context->thread_count = threadCount;
-  job.OwnCodec(context.get());
-  return context;
-}
-
 void SetUpVideoStream(TCustomFFmpeg& job, const std::string& fileName, AVStream* stream, InputStream& input) {
   OptionState& s = job.settings;
-  AVCodecContext* decoder = input.decoder.get();
+  AVCodecContext* decoder = input.decoder->Context();
   ApplyRecordedOptions(job, decoder, s.codecTemplates[AVMEDIA_TYPE_VIDEO].get(), kVideoMask | kDecodingMask);
   s.frameHeight = decoder->height;
   s.frameWidth = decoder->width;
@@ -122,13 +110,14 @@ void SetUpVideoStream(TCustomFFmpeg& job, const std::string& fileName, AVStream*
 void SetUpStreams(TCustomFFmpeg& job, const std::string& fileName, const ForcedDecoders& forced,
                   InputFile& file) {
   OptionState& s = job.settings;
-  AVFormatContext* context = file.context.get();
-  for (unsigned i = 0; i < context->nb_streams; ++i) {
-    AVStream* stream = context->streams[i];
+  for (int i = 0; i < file.session.StreamCount(); ++i) {
+    AVStream* stream = file.session.Stream(i);
     InputStream input;
     input.stream = stream;
-    input.decoder = NewDecoderContext(job, DecoderFor(forced, stream->codecpar), stream, s.threadCount);
-    AVCodecContext* decoder = input.decoder.get();
+    input.decoder = &file.session.DecoderOf(i, DecoderFor(forced, stream->codecpar));
+    AVCodecContext* decoder = input.decoder->Context();
+    decoder->thread_count = s.threadCount;
+    job.OwnCodec(decoder);
     switch (stream->codecpar->codec_type) {
       case AVMEDIA_TYPE_AUDIO:
         ApplyRecordedOptions(job, decoder, s.codecTemplates[AVMEDIA_TYPE_AUDIO].get(),
@@ -177,30 +166,27 @@ bool OpenInputFile(TCustomFFmpeg& job, const std::string& fileName) {
   prepared->audio_codec_id = forced.audio.id;
   prepared->subtitle_codec_id = forced.subtitle.id;
 
-  // avformat_open_input frees the context itself when it fails.
-  AVFormatContext* opening = prepared.release();
+  InputFile file;
+  file.fileName = fileName;
   AVDictionary* parameterList = parameters.release();
-  const int opened = avformat_open_input(&opening, fileName.c_str(), s.forcedInputFormat, &parameterList);
+  // A read that hangs (a pipe, a network source that does not answer) gives up once the job is
+  // asked to stop.
+  const int opened = file.session.Open(
+      fileName, s.forcedInputFormat, &parameterList, [&job] { return job.StopRequested(); },
+      std::move(prepared));
   parameters.reset(parameterList);
   if (opened < 0) {
     job.LastErrorText = LibraryErrorText(fileName, opened);
     return false;
   }
-  InputFile file;
-  file.fileName = fileName;
-  file.context.reset(opening);
-  AVFormatContext* context = opening;
+  AVFormatContext* context = file.Context();
 
   if (s.programId != 0) {
     for (unsigned i = 0; i < context->nb_programs; ++i) {
       if (context->programs[i]->id != s.programId) context->programs[i]->discard = AVDISCARD_ALL;
     }
   }
-  int found = 0;
-  {
-    const std::lock_guard<std::mutex> guard(CodecLock());
-    found = avformat_find_stream_info(context, nullptr);
-  }
+  const int found = file.session.FindStreamInfo();
   if (found < 0 && job.Verbosity() >= 0) {
     job.LastErrorText = StrPrintf("%s: could not find codec parameters", fileName.c_str());
     return false;

@@ -120,7 +120,7 @@ bool CarriesVideo(const AVOutputFormat* format) {
 
 void AddStreams(TCustomFFmpeg& job, OutputFile& file) {
   OptionState& s = job.settings;
-  const AVOutputFormat* format = file.context->oformat;
+  const AVOutputFormat* format = file.Context()->oformat;
   bool useVideo = s.videoStreamCopy || CarriesVideo(format) || !s.videoCodecName.empty();
   bool useAudio = s.audioStreamCopy || format->audio_codec != AV_CODEC_ID_NONE || !s.audioCodecName.empty();
   bool useSubtitle =
@@ -166,24 +166,22 @@ void CreateOutputFile(TCustomFFmpeg& job, const std::string& fileName) {
   if (format == nullptr) {
     throw OutputFailure(StrPrintf("Unable to find a suitable output format for '%s'", fileName.c_str()));
   }
-  AVFormatContext* allocated = nullptr;
-  if (avformat_alloc_output_context2(&allocated, format, nullptr, fileName.c_str()) < 0)
-    throw std::bad_alloc();
   OutputFile file;
   file.fileName = fileName;
-  file.context.reset(allocated);
+  if (file.session.Create(fileName, format) < 0) throw std::bad_alloc();
+  AVFormatContext* context = file.Context();
   try {
     AddStreams(job, file);
-    WriteMetadata(s, allocated);
+    WriteMetadata(s, context);
     if (NeedsNumberPattern(format) && av_filename_number_test(fileName.c_str()) == 0) {
       throw OutputFailure(LibraryErrorText(fileName, kMissingNumberPattern));
     }
-    if ((format->flags & AVFMT_NOFILE) == 0 &&
-        avio_open(&allocated->pb, fileName.c_str(), AVIO_FLAG_WRITE) < 0) {
+    // Without an interrupt check: a stopped run still writes its trailer.
+    if (file.session.OpenFile() < 0) {
       throw OutputFailure(StrPrintf("Could not open '%s'", fileName.c_str()));
     }
-    allocated->max_delay = static_cast<int>(s.muxMaxDelay * 1000000.0f);
-    ApplyRecordedOptions(job, allocated, s.formatTemplate.get(), kEncodingMask);
+    context->max_delay = static_cast<int>(s.muxMaxDelay * 1000000.0f);
+    ApplyRecordedOptions(job, context, s.formatTemplate.get(), kEncodingMask);
     file.muxerOptions = MuxerOptions(job, format);
     job.outputFiles.push_back(std::move(file));
   } catch (...) {

@@ -58,31 +58,23 @@ EncoderChoice ChooseEncoder(TCustomFFmpeg& job, const OutputFile& file, const st
     choice.id = found.id;
     choice.encoder = found.codec;
   } else {
-    choice.id = av_guess_codec(file.context->oformat, nullptr, file.fileName.c_str(), nullptr, type);
+    choice.id = av_guess_codec(file.Context()->oformat, nullptr, file.fileName.c_str(), nullptr, type);
     choice.encoder = avcodec_find_encoder(choice.id);
   }
   return choice;
 }
 
-AVStream* NewStream(OutputFile& file) {
-  AVStream* stream = avformat_new_stream(file.context.get(), nullptr);
-  if (stream != nullptr) stream->id = stream->index;
-  return stream;
-}
-
-CodecContextPtr NewEncoderContext(TCustomFFmpeg& job, const AVCodec* encoder, AVMediaType type,
-                                  AVCodecID id) {
-  CodecContextPtr context(avcodec_alloc_context3(encoder));
-  if (!context) throw std::bad_alloc();
-  job.OwnCodec(context.get());
-  context->codec_type = type;
-  context->codec_id = id;
+std::unique_ptr<media::Encoder> NewEncoder(TCustomFFmpeg& job, const AVCodec* encoder, AVMediaType type,
+                                           AVCodecID id) {
+  auto made = std::make_unique<media::Encoder>(encoder, type, id);
+  AVCodecContext* context = made->Context();
+  job.OwnCodec(context);
   // An encoder the libraries mark experimental (the built-in Vorbis encoder) refuses to open
   // unless asked to; a caller that names it asks for it. A "strict" option still overrides this.
   if (encoder != nullptr && (encoder->capabilities & AV_CODEC_CAP_EXPERIMENTAL) != 0) {
     context->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
   }
-  return context;
+  return made;
 }
 
 // The supported rate nearest to rate; the first of equally near ones.
@@ -131,12 +123,17 @@ void SetLanguage(AVStream* stream, std::string& language) {
   language.clear();
 }
 
-void AddStreamEntry(OutputFile& file, AVStream* stream, CodecContextPtr encoder, bool streamCopy) {
+// Gives the file a stream with `encoder` beside it; null when the container takes no more.
+AVStream* AddStreamEntry(OutputFile& file, std::unique_ptr<media::Encoder> encoder, bool streamCopy) {
+  media::Encoder* kept = encoder.get();
+  AVStream* stream = file.session.AddStream(std::move(encoder));
+  if (stream == nullptr) return nullptr;
   OutputStream entry;
   entry.stream = stream;
-  entry.encoder = std::move(encoder);
+  entry.encoder = kept;
   entry.streamCopy = streamCopy;
   file.streams.push_back(std::move(entry));
+  return stream;
 }
 
 void ConfigureVideoEncoder(TCustomFFmpeg& job, AVCodecContext* context, const AVCodec* encoder,
@@ -220,18 +217,14 @@ void AddVideoStream(TCustomFFmpeg& job, OutputFile& file) {
     if (!s.rcOverrideText.empty()) overrides = ParseRcOverride(s.rcOverrideText);
     choice = ChooseEncoder(job, file, s.videoCodecName, AVMEDIA_TYPE_VIDEO);
   }
-  AVStream* stream = NewStream(file);
-  if (stream == nullptr) {
-    s.videoCodecName.clear();
-    throw FFMpegException("Could not alloc stream");
-  }
-  CodecContextPtr context = NewEncoderContext(job, choice.encoder, AVMEDIA_TYPE_VIDEO, choice.id);
+  std::unique_ptr<media::Encoder> encoder = NewEncoder(job, choice.encoder, AVMEDIA_TYPE_VIDEO, choice.id);
+  AVCodecContext* context = encoder->Context();
   context->thread_count = s.threadCount;
   if (s.videoCodecTag != 0) context->codec_tag = s.videoCodecTag;
   // The template keeps the header choice for later streams (a released job has none).
   AVCodecContext* videoTemplate = s.codecTemplates[AVMEDIA_TYPE_VIDEO].get();
   if ((s.videoGlobalHeader & 1) != 0 ||
-      (s.videoGlobalHeader == 0 && (file.context->oformat->flags & AVFMT_GLOBALHEADER) != 0)) {
+      (s.videoGlobalHeader == 0 && (file.Context()->oformat->flags & AVFMT_GLOBALHEADER) != 0)) {
     context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (videoTemplate != nullptr) videoTemplate->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   }
@@ -241,11 +234,13 @@ void AddVideoStream(TCustomFFmpeg& job, OutputFile& file) {
   }
 
   float quality = 0.0f;
-  if (!copy) {
-    ConfigureVideoEncoder(job, context.get(), choice.encoder, overrides, quality);
-    stream->sample_aspect_ratio = context->sample_aspect_ratio;
+  if (!copy) ConfigureVideoEncoder(job, context, choice.encoder, overrides, quality);
+  AVStream* stream = AddStreamEntry(file, std::move(encoder), copy);
+  if (stream == nullptr) {
+    s.videoCodecName.clear();
+    throw FFMpegException("Could not alloc stream");
   }
-  AddStreamEntry(file, stream, std::move(context), copy);
+  if (!copy) stream->sample_aspect_ratio = context->sample_aspect_ratio;
   file.streams.back().quality = quality;
   if (!copy) file.streams.back().encoderOptions = PrivateOptionsFor(job, kVideoEncoders);
 
@@ -259,16 +254,11 @@ void AddAudioStream(TCustomFFmpeg& job, OutputFile& file) {
   const bool copy = s.audioStreamCopy;
   EncoderChoice choice;
   if (!copy) choice = ChooseEncoder(job, file, s.audioCodecName, AVMEDIA_TYPE_AUDIO);
-  AVStream* stream = NewStream(file);
-  if (stream == nullptr) {
-    s.audioCodecName.clear();
-    s.audioLanguage.clear();
-    throw FFMpegException("Could not alloc stream");
-  }
-  CodecContextPtr context = NewEncoderContext(job, choice.encoder, AVMEDIA_TYPE_AUDIO, choice.id);
+  std::unique_ptr<media::Encoder> encoder = NewEncoder(job, choice.encoder, AVMEDIA_TYPE_AUDIO, choice.id);
+  AVCodecContext* context = encoder->Context();
   context->thread_count = s.threadCount;
   if (s.audioCodecTag != 0) context->codec_tag = s.audioCodecTag;
-  if ((file.context->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
+  if ((file.Context()->oformat->flags & AVFMT_GLOBALHEADER) != 0) {
     context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (AVCodecContext* audioTemplate = s.codecTemplates[AVMEDIA_TYPE_AUDIO].get()) {
       audioTemplate->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -276,7 +266,7 @@ void AddAudioStream(TCustomFFmpeg& job, OutputFile& file) {
   }
   float quality = 0.0f;
   if (!copy) {
-    ApplyRecordedOptions(job, context.get(), s.codecTemplates[AVMEDIA_TYPE_AUDIO].get(),
+    ApplyRecordedOptions(job, context, s.codecTemplates[AVMEDIA_TYPE_AUDIO].get(),
                          kAudioMask | kEncodingMask);
     if (s.audioQScale > kAudioQScaleUnset) {
       context->flags |= AV_CODEC_FLAG_QSCALE;
@@ -289,8 +279,13 @@ void AddAudioStream(TCustomFFmpeg& job, OutputFile& file) {
   av_channel_layout_default(&context->ch_layout, s.audioChannels);
   context->sample_rate = s.audioSampleRate;
   context->time_base = AVRational{1, s.audioSampleRate};
+  AVStream* stream = AddStreamEntry(file, std::move(encoder), copy);
+  if (stream == nullptr) {
+    s.audioCodecName.clear();
+    s.audioLanguage.clear();
+    throw FFMpegException("Could not alloc stream");
+  }
   SetLanguage(stream, s.audioLanguage);
-  AddStreamEntry(file, stream, std::move(context), copy);
   file.streams.back().quality = quality;
   if (!copy) file.streams.back().encoderOptions = PrivateOptionsFor(job, kAudioEncoders);
 
@@ -304,19 +299,18 @@ void AddSubtitleStream(TCustomFFmpeg& job, OutputFile& file) {
   const bool copy = s.subtitleStreamCopy;
   EncoderChoice choice;
   if (!copy) choice = ChooseEncoder(job, file, s.subtitleCodecName, AVMEDIA_TYPE_SUBTITLE);
-  AVStream* stream = NewStream(file);
+  std::unique_ptr<media::Encoder> encoder = NewEncoder(job, choice.encoder, AVMEDIA_TYPE_SUBTITLE, choice.id);
+  if (!copy) {
+    ApplyRecordedOptions(job, encoder->Context(), s.codecTemplates[AVMEDIA_TYPE_SUBTITLE].get(),
+                         kSubtitleMask | kEncodingMask);
+  }
+  AVStream* stream = AddStreamEntry(file, std::move(encoder), copy);
   if (stream == nullptr) {
     s.subtitleCodecName.clear();
     s.subtitleLanguage.clear();
     throw FFMpegException("Could not alloc stream");
   }
-  CodecContextPtr context = NewEncoderContext(job, choice.encoder, AVMEDIA_TYPE_SUBTITLE, choice.id);
-  if (!copy) {
-    ApplyRecordedOptions(job, context.get(), s.codecTemplates[AVMEDIA_TYPE_SUBTITLE].get(),
-                         kSubtitleMask | kEncodingMask);
-  }
   SetLanguage(stream, s.subtitleLanguage);
-  AddStreamEntry(file, stream, std::move(context), copy);
   if (!copy) file.streams.back().encoderOptions = PrivateOptionsFor(job, kSubtitleEncoders);
 
   s.subtitleDisable = false;

@@ -80,8 +80,7 @@ struct RunStart {
 class ScriptedRuns {
  public:
   JobRunner Runner() {
-    return {[this](TCustomFFmpeg& job) { Run(static_cast<TFFmpeg&>(job)); },
-            [this](TCustomFFmpeg& job) { CloseCodecs(static_cast<TFFmpeg&>(job)); }};
+    return {[this](TCustomFFmpeg& job) { Run(static_cast<TFFmpeg&>(job)); }};
   }
 
   // Lets the run of job `index` (or every run) end.
@@ -123,11 +122,6 @@ class ScriptedRuns {
     std::lock_guard lock(mutex_);
     return starts_;
   }
-  // Per closed job: how many output files it still had when its codecs were closed.
-  std::map<int32_t, size_t> OutputsAtCodecClose() const {
-    std::lock_guard lock(mutex_);
-    return outputsAtCodecClose_;
-  }
 
  private:
   void Run(TFFmpeg& job) {
@@ -158,11 +152,6 @@ class ScriptedRuns {
     if (!failure.empty()) throw FFMpegException(failure);
   }
 
-  void CloseCodecs(TFFmpeg& job) {
-    std::lock_guard lock(mutex_);
-    outputsAtCodecClose_[job.Index] = job.outputFiles.size();
-  }
-
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   // All guarded by mutex_.
@@ -171,7 +160,6 @@ class ScriptedRuns {
   std::map<int32_t, std::string> failures_;
   std::map<int32_t, std::function<void(TFFmpeg&)>> actions_;
   std::vector<RunStart> starts_;
-  std::map<int32_t, size_t> outputsAtCodecClose_;
 };
 
 struct TerminateEvent {

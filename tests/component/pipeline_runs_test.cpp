@@ -1,8 +1,14 @@
 // The component with the engine's pipeline: jobs that copy the generated fixtures' streams into
 // new containers, run one after another from the loop or on worker threads, paused and stopped
 // part-way. Every output is checked by reading it again.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "component_test_util.h"
@@ -134,6 +140,67 @@ TEST_F(PipelineRunsTest, AFailingRunReportsItsMessageOnceAndEndsWithTheException
   }
   EXPECT_EQ(quiet, (std::vector<LogEvent>{{0, llQuiet, message}}));
   EXPECT_FALSE(std::filesystem::exists(folder_.Path("failed.mkv"))) << "an empty output is deleted";
+}
+
+// A pipe that keeps its writer but gets no more data: reading it waits for ever unless the read
+// is asked to give up. Writes a whole fixture into the pipe at `path` and keeps the writing end
+// open while it lives.
+class StalledPipe {
+ public:
+  StalledPipe(const std::string& path, Fixture content) {
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+    // Read and write: opening never waits for a reader, and the pipe never sees its writer go.
+    fd_ = open(path.c_str(), O_RDWR);
+    EXPECT_GE(fd_, 0);
+    std::ifstream file(fixtures::Path(content), std::ios::binary);
+    const std::vector<char> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // Room for all of it, so that writing never waits for the reader.
+    EXPECT_GE(fcntl(fd_, F_SETPIPE_SZ, static_cast<int>(data.size()) * 2), static_cast<int>(data.size()));
+    EXPECT_EQ(write(fd_, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+  }
+  ~StalledPipe() { close(fd_); }
+  StalledPipe(const StalledPipe&) = delete;
+  StalledPipe& operator=(const StalledPipe&) = delete;
+
+  // Waits until the reader has taken everything written: its next read waits for data.
+  void AwaitDrained() const {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    int waiting = 1;
+    while (ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0) {
+      ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the job never read the pipe";
+      std::this_thread::yield();
+    }
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+TEST_F(PipelineRunsTest, StopEndsAJobWhoseReadWaitsOnAPipeNobodyWrites) {
+  const StalledPipe pipe(folder_.Path("input.wav"), Fixture::kWav48kStereo);
+  ASSERT_EQ(component_.AddJob(folder_.Path("input.wav"), nullptr), 0) << component_.LastError();
+  ASSERT_TRUE(component_.SetJobOutput(0, folder_.Path("out.wav"), nullptr)) << component_.LastError();
+  component_.StartJobs(1);
+  pipe.AwaitDrained();
+  component_.StopJobs();
+  events_.AwaitBatchEnd();
+  EXPECT_EQ(events_.Terminates().front(), (TerminateEvent{0, false, false, "", {}}));
+  const ReadBack output = ReadFile(folder_.Path("out.wav"));
+  ASSERT_TRUE(output.opened);
+  EXPECT_GT(output.PacketsOf(0), 0) << "what was read before the stop is written";
+}
+
+TEST_F(PipelineRunsTest, DestroyingTheComponentEndsAJobWhoseReadWaitsOnAPipe) {
+  const StalledPipe pipe(folder_.Path("input.wav"), Fixture::kWav48kStereo);
+  EventRecorder events;
+  auto component = std::make_unique<InspectableTranscoder>(&loop_);
+  events.Attach(*component);
+  ASSERT_EQ(component->AddJob(folder_.Path("input.wav"), nullptr), 0) << component->LastError();
+  ASSERT_TRUE(component->SetJobOutput(0, folder_.Path("out.wav"), nullptr)) << component->LastError();
+  component->StartJobs(1);
+  pipe.AwaitDrained();
+  component.reset();  // returns: the read gave up once the job was asked to stop
+  EXPECT_EQ(events.Terminates().front(), (TerminateEvent{0, false, false, "", {}}));
 }
 
 }  // namespace

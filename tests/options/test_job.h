@@ -44,9 +44,9 @@ struct FakeStream {
 inline void AddFakeInput(TCustomFFmpeg& job, const std::vector<FakeStream>& streams) {
   InputFile file;
   file.fileName = "fake";
-  file.context.reset(avformat_alloc_context());
+  file.session.Adopt(InputFormatContextPtr(avformat_alloc_context()));
   for (const FakeStream& fake : streams) {
-    AVStream* stream = avformat_new_stream(file.context.get(), nullptr);
+    AVStream* stream = avformat_new_stream(file.Context(), nullptr);
     stream->codecpar->codec_type = fake.type;
     stream->r_frame_rate = fake.frameRate;
     InputStream input;

@@ -42,7 +42,7 @@ class DispatchTest : public testing::PipelineTest {
     for (auto& ist : tables_.InputStreams) ist->NextPts = 0;
   }
   // The next packet of the job's first input, or of a file.
-  PacketPtr Read(PipelineJob& run) { return Read(run.job.inputFiles[0].context.get()); }
+  PacketPtr Read(PipelineJob& run) { return Read(run.job.inputFiles[0].Context()); }
   PacketPtr Read(AVFormatContext* file) {
     PacketPtr packet = MakePacket();
     if (av_read_frame(file, packet.get()) < 0) ADD_FAILURE() << "input ended";
@@ -157,7 +157,7 @@ TEST_F(DispatchTest, CopiesStartAtAKeyPacketAndTakeAMissingDtsFromTheClock) {
   EXPECT_EQ(ost.EndTs, av_rescale_q(expectedUs, AV_TIME_BASE_Q, ost.Stream->time_base) +
                            av_rescale_q(packet->duration, ist.Stream->time_base, ost.Stream->time_base));
   EXPECT_EQ(ost.FrameNumber, 2);
-  ASSERT_GE(av_write_trailer(run.job.outputFiles[0].context.get()), 0);
+  ASSERT_GE(av_write_trailer(run.job.outputFiles[0].Context()), 0);
   run.job.ReleaseOptionState();
 
   const testing::MediaSummary output = testing::Inspect(Path("out.mkv"));
@@ -186,7 +186,7 @@ TEST_F(DispatchTest, LocalHeadersPutTheStreamHeadersInFrontOfKeyPackets) {
   ASSERT_EQ(ProcessPacket(run.job, tables_, 0, packet.get()), 0);
   packet->data -= headers.size();
   packet->size = size;
-  ASSERT_GE(av_write_trailer(run.job.outputFiles[0].context.get()), 0);
+  ASSERT_GE(av_write_trailer(run.job.outputFiles[0].Context()), 0);
   run.job.ReleaseOptionState();
 
   AVFormatContext* opened = nullptr;

@@ -14,7 +14,6 @@
 #include "base/av_ptr.h"
 #include "job/custom_ffmpeg.h"
 #include "options/option_parser.h"
-#include "pipeline/run_cleanup.h"
 #include "pipeline/transcode.h"
 #include "quorbel/exceptions.h"
 #include "quorbel/fixtures.h"
@@ -50,7 +49,6 @@ class PipelineJob {
     } catch (const FFMpegException& error) {
       failure = error.what();
     }
-    CloseOpenCodecs(job);
     job.ReleaseOptionState();
     job.state.End(!failure.empty());
     return failure;

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <functional>
 
-#include "job/codec_lock.h"
 #include "pipeline/run_setup.h"
 #include "pipeline_test_util.h"
 #include "quorbel/fixtures.h"
@@ -122,8 +121,8 @@ TEST_F(RunSetupTest, CopiedStreamsTakeTheSourcesParameters) {
   EXPECT_EQ(av_cmp_q(tables_.OutputStreams[0]->Stream->time_base, inputVideo->time_base), 0);
   EXPECT_FALSE(tables_.OutputStreams[0]->EncodingNeeded);
   EXPECT_FALSE(tables_.InputStreams[0]->DecodingNeeded);
-  EXPECT_TRUE(run.job.run.OpenEncoders.empty());
-  EXPECT_TRUE(run.job.run.OpenDecoders.empty());
+  for (const OutputStream& output : run.job.outputFiles[0].streams) EXPECT_FALSE(output.encoder->IsOpen());
+  for (const InputStream& input : run.job.inputFiles[0].streams) EXPECT_FALSE(input.decoder->IsOpen());
 }
 
 TEST_F(RunSetupTest, ACoarseCodecTimeBaseReplacesAFineStreamTimeBase) {
@@ -166,11 +165,11 @@ TEST_F(RunSetupTest, VideoEncodingDecidesCropPadAndRescale) {
     if (c.resample) {
       EXPECT_EQ(ost.ResampleHeight, 576);
     }
-    // Encoder and decoder are open and registered until the clean-up.
-    EXPECT_EQ(run.job.run.OpenEncoders.size(), 1u);
-    EXPECT_EQ(run.job.run.OpenDecoders.size(), 1u);
-    CloseOpenCodecs(run.job);
-    EXPECT_EQ(run.job.outputFiles[0].streams[0].encoder, nullptr);
+    // Encoder and decoder are open until the run closes them or the files are released.
+    EXPECT_TRUE(run.job.outputFiles[0].streams[0].encoder->IsOpen());
+    EXPECT_TRUE(run.job.inputFiles[0].streams[0].decoder->IsOpen());
+    run.job.ReleaseOptionState();
+    EXPECT_TRUE(run.job.outputFiles.empty());
   }
 }
 
@@ -229,8 +228,8 @@ TEST_F(RunSetupTest, TwoPassStatisticsFilesAreNamedByOutputStreamPosition) {
     BuildInputTables(run.job, tables_);
     BuildOutputTable(run.job, tables_);
     ConfigureStreams(run.job, tables_);
-    ASSERT_NE(run.job.outputFiles[0].streams[0].encoder->stats_in, nullptr);
-    EXPECT_STREQ(run.job.outputFiles[0].streams[0].encoder->stats_in, "in:0 out:0 type:1 q:2;\n");
+    ASSERT_NE(run.job.outputFiles[0].streams[0].encoder->Context()->stats_in, nullptr);
+    EXPECT_STREQ(run.job.outputFiles[0].streams[0].encoder->Context()->stats_in, "in:0 out:0 type:1 q:2;\n");
   }
   PipelineJob missing;
   ASSERT_NO_FATAL_FAILURE(missing.AddInput(fixtures::Path(Fixture::kAviMpeg4Mp3)));
@@ -253,31 +252,30 @@ TEST_F(RunSetupTest, LargePicturesRaiseTheEncodeBuffer) {
   EXPECT_NE(run.job.run.EncodeBuffer, nullptr);
 }
 
-TEST_F(RunSetupTest, CodecsThatCannotOpenFailTheRunAndStayRegisteredForTheCleanUp) {
+// Codecs opened before the failure stay open until the job's files are released, which close them
+// before their containers.
+TEST_F(RunSetupTest, CodecsThatCannotOpenFailTheRunAndStayOpenUntilTheFilesAreReleased) {
+  // A codec the libraries only decode (for an output), and a stream of no codec (for an input).
+  const FormatContextPtr spareFile(avformat_alloc_context());
+  AVStream* unknown = avformat_new_stream(spareFile.get(), nullptr);
+  unknown->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
+  media::Encoder decodedOnly(nullptr, AVMEDIA_TYPE_AUDIO, AV_CODEC_ID_WMAPRO);
+  media::Decoder noDecoder(*unknown, nullptr);
   const struct {
     std::function<void(TCustomFFmpeg&)> breakCodec;
     const char* message;
     size_t openEncoders;  // when the failure is raised
   } cases[] = {
-      {[](TCustomFFmpeg& job) {
-         CodecContextPtr& encoder = job.outputFiles[0].streams[1].encoder;
-         encoder.reset(avcodec_alloc_context3(nullptr));
-         encoder->codec_type = AVMEDIA_TYPE_AUDIO;
-         encoder->codec_id = AV_CODEC_ID_WMAPRO;  // decoded only
-       },
+      {[&](TCustomFFmpeg& job) { job.outputFiles[0].streams[1].encoder = &decodedOnly; },
        "Unsupported codec for output stream #0.1", 1},
-      {[](TCustomFFmpeg& job) { job.outputFiles[0].streams[1].encoder->sample_rate = 0; },
+      {[](TCustomFFmpeg& job) { job.outputFiles[0].streams[1].encoder->Context()->sample_rate = 0; },
        "Error while opening codec for output stream #0.1 - maybe incorrect parameters such as bit_rate, "
        "rate, "
        "width or height",
        1},
-      {[](TCustomFFmpeg& job) {
-         CodecContextPtr& decoder = job.inputFiles[0].streams[1].decoder;
-         decoder.reset(avcodec_alloc_context3(nullptr));
-         decoder->codec_type = AVMEDIA_TYPE_AUDIO;
-       },
+      {[&](TCustomFFmpeg& job) { job.inputFiles[0].streams[1].decoder = &noDecoder; },
        "Unsupported codec (id=0) for input stream #0.1", 2},
-      {[](TCustomFFmpeg& job) { job.inputFiles[0].streams[1].decoder->sample_rate = -1; },
+      {[](TCustomFFmpeg& job) { job.inputFiles[0].streams[1].decoder->Context()->sample_rate = -1; },
        "Error while opening codec for input stream #0.1", 2},
   };
   for (const auto& c : cases) {
@@ -292,13 +290,13 @@ TEST_F(RunSetupTest, CodecsThatCannotOpenFailTheRunAndStayRegisteredForTheCleanU
     } catch (const FFMpegException& error) {
       EXPECT_EQ(error.what(), std::string(c.message));
     }
-    EXPECT_EQ(run.job.run.OpenEncoders.size(), c.openEncoders);
+    size_t openEncoders = 0;
+    for (const OutputStream& output : run.job.outputFiles[0].streams)
+      openEncoders += output.encoder->IsOpen();
+    EXPECT_EQ(openEncoders, c.openEncoders);
     EXPECT_EQ(run.job.run.EncodeBuffer, nullptr);
-    CloseOpenCodecs(run.job);
-    EXPECT_TRUE(run.job.run.OpenEncoders.empty());
-    EXPECT_TRUE(run.job.run.OpenDecoders.empty());
-    EXPECT_EQ(run.job.outputFiles[0].streams[0].encoder, nullptr);
     run.job.ReleaseOptionState();
+    EXPECT_TRUE(run.job.outputFiles.empty());
     EXPECT_FALSE(std::filesystem::exists(Path("out.mkv")));
   }
 }

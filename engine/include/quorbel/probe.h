@@ -7,9 +7,11 @@
 
 #include "quorbel/options.h"  // FixedText
 
-struct AVFormatContext;
-
 namespace quorbel {
+
+namespace media {
+class InputSession;
+}
 
 // Container information. A missing start or duration keeps the libraries' no-value marker
 // (INT64_MIN), so a negative Duration means "unknown".
@@ -83,13 +85,9 @@ class TAVProbe {
   int32_t FirstSubtitleStream() const { return firstSubtitleStream_; }
 
  private:
-  struct FileCloser {
-    void operator()(AVFormatContext* context) const;
-  };
-
   void CountStreams();
 
-  std::unique_ptr<AVFormatContext, FileCloser> file_;
+  std::unique_ptr<media::InputSession> file_;  // open when it has a context
   std::string lastError_;
   std::string formatName_;
   int32_t streamCount_ = -1;

@@ -61,7 +61,7 @@ TEST_F(FixtureSetupTest, TargetNormsFollowTheInput) {
     EXPECT_EQ(logged.job.settings.frameHeight, c.height);
     EXPECT_FLOAT_EQ(logged.job.settings.frameAspectRatio, c.aspect != 0.0f ? c.aspect : inputAspect);
     ASSERT_TRUE(CreateOutput(logged.job, Path(std::string("out.") + c.target))) << logged.job.LastErrorText;
-    EXPECT_STREQ(logged.job.outputFiles[0].context->oformat->name, c.target);
+    EXPECT_STREQ(logged.job.outputFiles[0].Context()->oformat->name, c.target);
   }
 }
 
@@ -84,9 +84,9 @@ TEST_F(FixtureSetupTest, OutputsGetTheKindsTheInputsHave) {
     int video = 0;
     int audio = 0;
     for (const OutputStream& stream : job.outputFiles[0].streams) {
-      video += stream.encoder->codec_type == AVMEDIA_TYPE_VIDEO;
-      audio += stream.encoder->codec_type == AVMEDIA_TYPE_AUDIO;
-      EXPECT_NE(stream.encoder->codec, nullptr);  // the format's default has an encoder
+      video += stream.encoder->Context()->codec_type == AVMEDIA_TYPE_VIDEO;
+      audio += stream.encoder->Context()->codec_type == AVMEDIA_TYPE_AUDIO;
+      EXPECT_NE(stream.encoder->Context()->codec, nullptr);  // the format's default has an encoder
     }
     EXPECT_EQ(video, c.video);
     EXPECT_EQ(audio, c.audio);
@@ -102,7 +102,7 @@ TEST_F(FixtureSetupTest, AnamorphicPicturesKeepTheirShapeWhenScaled) {
       fixtures::Info(Fixture::kAnamorphic)
           .streams[fixtures::Info(Fixture::kAnamorphic).First(StreamKind::kVideo)];
   const double displayAspect = video.width * av_q2d(video.sampleAspect) / video.height;
-  const AVCodecContext* encoder = job.outputFiles[0].streams[0].encoder.get();
+  const AVCodecContext* encoder = job.outputFiles[0].streams[0].encoder->Context();
   EXPECT_NEAR(320 * av_q2d(encoder->sample_aspect_ratio) / 240, displayAspect, 0.01);
 }
 

@@ -35,11 +35,11 @@ TEST_F(OpenInputTest, ReadsTheStreamsIntoTheSettings) {
   EXPECT_EQ(file.timestampOffsetUs, 0);
   for (const InputStream& input : file.streams) {
     ASSERT_TRUE(input.decoder);
-    EXPECT_FALSE(avcodec_is_open(input.decoder.get()));
-    EXPECT_EQ(input.decoder->codec_id, input.stream->codecpar->codec_id);
+    EXPECT_FALSE(avcodec_is_open(input.decoder->Context()));
+    EXPECT_EQ(input.decoder->Context()->codec_id, input.stream->codecpar->codec_id);
     EXPECT_EQ(input.stream->discard, AVDISCARD_DEFAULT);
   }
-  EXPECT_STREQ(file.streams[0].decoder->codec->name, "mpeg4");
+  EXPECT_STREQ(file.streams[0].decoder->Context()->codec->name, "mpeg4");
 }
 
 TEST_F(OpenInputTest, ClearsThePerFileSettingsAndKeepsTheRest) {
@@ -56,7 +56,7 @@ TEST_F(OpenInputTest, ClearsThePerFileSettingsAndKeepsTheRest) {
   EXPECT_EQ(s.maxVideoFrames, 5);
   EXPECT_EQ(s.recordedOptionNames, std::vector<std::string>{"ab"});
   // The names chose the decoders; rate emulation went to the video stream.
-  EXPECT_STREQ(job.inputFiles[0].streams[1].decoder->codec->name, "mp3float");
+  EXPECT_STREQ(job.inputFiles[0].streams[1].decoder->Context()->codec->name, "mp3float");
   EXPECT_TRUE(job.inputFiles[0].streams[0].rateEmulation);
 }
 
@@ -119,7 +119,7 @@ TEST_F(OpenInputTest, RealMediaVariableBitRateNamesGetAPixelFormat) {
     ParseOptionText(job, "probesize=32\nanalyzeduration=0");
     ASSERT_TRUE(OpenInput(job, file)) << job.LastErrorText;
     EXPECT_EQ(job.settings.framePixelFormat, format) << file;
-    EXPECT_EQ(job.inputFiles[0].streams[0].decoder->pix_fmt, format);
+    EXPECT_EQ(job.inputFiles[0].streams[0].decoder->Context()->pix_fmt, format);
   }
 }
 
@@ -145,7 +145,7 @@ TEST_F(OpenInputTest, AProgramIdDiscardsTheOtherPrograms) {
     TCustomFFmpeg job;
     job.settings.programId = id;
     ASSERT_TRUE(OpenInput(job, Sample("h264_dvbsub_eac3.ts"))) << job.LastErrorText;
-    AVFormatContext* context = job.inputFiles[0].context.get();
+    AVFormatContext* context = job.inputFiles[0].Context();
     ASSERT_EQ(context->nb_programs, 1u);
     EXPECT_EQ(context->programs[0]->discard == AVDISCARD_ALL, discarded) << id;
   }

@@ -39,12 +39,12 @@ TEST_F(CreateOutputTest, CreatesTheFileWithAnEncoderStreamPerKind) {
   ASSERT_EQ(job.outputFiles.size(), 1u);
   const OutputFile& file = job.outputFiles[0];
   ASSERT_EQ(file.streams.size(), 2u);
-  ASSERT_EQ(file.context->nb_streams, 2u);
+  ASSERT_EQ(file.Context()->nb_streams, 2u);
 
   const OutputStream& video = file.streams[0];
-  EXPECT_EQ(video.stream, file.context->streams[0]);
+  EXPECT_EQ(video.stream, file.Context()->streams[0]);
   EXPECT_FALSE(video.streamCopy);
-  const AVCodecContext* v = video.encoder.get();
+  const AVCodecContext* v = video.encoder->Context();
   EXPECT_EQ(v->codec_type, AVMEDIA_TYPE_VIDEO);
   EXPECT_EQ(v->codec_id, AV_CODEC_ID_MPEG4);
   EXPECT_STREQ(v->codec->name, "mpeg4");
@@ -55,16 +55,16 @@ TEST_F(CreateOutputTest, CreatesTheFileWithAnEncoderStreamPerKind) {
   EXPECT_EQ(av_cmp_q(v->sample_aspect_ratio, AVRational{1, 1}), 0);
   EXPECT_EQ(v->qmax, 10);                                // recorded generic option
   EXPECT_EQ(v->flags & AV_CODEC_FLAG_GLOBAL_HEADER, 0);  // AVI wants none
-  EXPECT_FALSE(avcodec_is_open(video.encoder.get()));
+  EXPECT_FALSE(avcodec_is_open(video.encoder->Context()));
 
-  const AVCodecContext* a = file.streams[1].encoder.get();
+  const AVCodecContext* a = file.streams[1].encoder->Context();
   EXPECT_EQ(a->codec_id, AV_CODEC_ID_MP2);
   EXPECT_EQ(a->bit_rate, 128000);
   EXPECT_EQ(a->sample_rate, 48000);
   EXPECT_EQ(a->ch_layout.nb_channels, 2);
   EXPECT_EQ(a->sample_fmt, AV_SAMPLE_FMT_S16);
   EXPECT_EQ(av_cmp_q(a->time_base, AVRational{1, 48000}), 0);
-  EXPECT_EQ(file.context->max_delay, 700000);
+  EXPECT_EQ(file.Context()->max_delay, 700000);
 
   // The stream settings were used up; the others stay for the next output.
   EXPECT_EQ(job.settings.videoCodecName, "");
@@ -105,7 +105,8 @@ TEST_F(CreateOutputTest, TheFormatAndTheInputsDecideTheKinds) {
     Open(job, c.input, c.options);
     ASSERT_TRUE(CreateOutput(job, Path(c.output))) << job.LastErrorText;
     std::vector<AVMediaType> kinds;
-    for (const OutputStream& stream : job.outputFiles[0].streams) kinds.push_back(stream.encoder->codec_type);
+    for (const OutputStream& stream : job.outputFiles[0].streams)
+      kinds.push_back(stream.encoder->Context()->codec_type);
     EXPECT_EQ(kinds, c.kinds);
   }
 }
@@ -116,8 +117,8 @@ TEST_F(CreateOutputTest, ACopiedVideoStreamTakesNoPictureSettings) {
   ASSERT_TRUE(CreateOutput(job, Path("out.avi"))) << job.LastErrorText;
   const OutputStream& video = job.outputFiles[0].streams[0];
   EXPECT_TRUE(video.streamCopy);
-  EXPECT_EQ(video.encoder->width, 0);
-  EXPECT_EQ(video.encoder->codec_tag, MKTAG('X', 'V', 'I', 'D'));
+  EXPECT_EQ(video.encoder->Context()->width, 0);
+  EXPECT_EQ(video.encoder->Context()->codec_tag, MKTAG('X', 'V', 'I', 'D'));
   EXPECT_FALSE(video.encoderOptions);
   EXPECT_FALSE(job.outputFiles[0].streams[1].streamCopy);
 }
@@ -155,7 +156,7 @@ TEST_F(CreateOutputTest, ImageSequencesNeedANumberPattern) {
   TCustomFFmpeg job;
   Open(job, "mpeg4_mp3.avi");
   EXPECT_TRUE(CreateOutput(job, Path("frame%03d.jpg"))) << job.LastErrorText;
-  EXPECT_EQ(job.outputFiles[0].context->oformat->name, std::string("image2"));
+  EXPECT_EQ(job.outputFiles[0].Context()->oformat->name, std::string("image2"));
 }
 
 TEST_F(CreateOutputTest, VideoEncoderSettings) {
@@ -169,7 +170,7 @@ TEST_F(CreateOutputTest, VideoEncoderSettings) {
            matrix);
   ASSERT_TRUE(CreateOutput(job, Path("out.mpg"))) << job.LastErrorText;
   const OutputStream& video = job.outputFiles[0].streams[0];
-  const AVCodecContext* v = video.encoder.get();
+  const AVCodecContext* v = video.encoder->Context();
   EXPECT_EQ(av_cmp_q(v->time_base, AVRational{1001, 24000}), 0);  // nearest supported rate to 23
   EXPECT_EQ(v->pix_fmt, AV_PIX_FMT_YUV420P);                      // the encoder's first format
   EXPECT_EQ(v->width, 360);
@@ -229,11 +230,11 @@ TEST_F(CreateOutputTest, HeadersLanguagesAndMetadata) {
   ASSERT_TRUE(CreateOutput(job, Path("out.mp4"))) << job.LastErrorText;
   const OutputFile& file = job.outputFiles[0];
   // MP4 asks for global headers.
-  EXPECT_TRUE(file.streams[0].encoder->flags & AV_CODEC_FLAG_GLOBAL_HEADER);
-  EXPECT_TRUE(file.streams[1].encoder->flags & AV_CODEC_FLAG_GLOBAL_HEADER);
+  EXPECT_TRUE(file.streams[0].encoder->Context()->flags & AV_CODEC_FLAG_GLOBAL_HEADER);
+  EXPECT_TRUE(file.streams[1].encoder->Context()->flags & AV_CODEC_FLAG_GLOBAL_HEADER);
   EXPECT_STREQ(Metadata(file.streams[1].stream->metadata, "language"), "eng");
   EXPECT_EQ(job.settings.audioLanguage, "");
-  const AVDictionary* metadata = file.context->metadata;
+  const AVDictionary* metadata = file.Context()->metadata;
   EXPECT_STREQ(Metadata(metadata, "title"), "A title");
   EXPECT_STREQ(Metadata(metadata, "artist"), "Someone");
   EXPECT_STREQ(Metadata(metadata, "comment"), "Note");
@@ -247,7 +248,7 @@ TEST_F(CreateOutputTest, HeadersLanguagesAndMetadata) {
   TCustomFFmpeg local;
   Open(local, "mpeg4_mp3.avi", "vglobal=2");
   ASSERT_TRUE(CreateOutput(local, Path("local.mp4"))) << local.LastErrorText;
-  const AVCodecContext* v = local.outputFiles[0].streams[0].encoder.get();
+  const AVCodecContext* v = local.outputFiles[0].streams[0].encoder->Context();
   EXPECT_FALSE(v->flags & AV_CODEC_FLAG_GLOBAL_HEADER);
   EXPECT_TRUE(v->flags2 & AV_CODEC_FLAG2_LOCAL_HEADER);
 }
@@ -266,13 +267,13 @@ TEST_F(CreateOutputTest, PrivateOptionsWaitForTheOpenCalls) {
   Open(vcd, "mpeg4_mp3.avi", "target=vcd");
   ASSERT_TRUE(CreateOutput(vcd, Path("out.mpg"))) << vcd.LastErrorText;
   const OutputFile& mpeg = vcd.outputFiles[0];
-  EXPECT_STREQ(mpeg.context->oformat->name, "vcd");
+  EXPECT_STREQ(mpeg.Context()->oformat->name, "vcd");
   EXPECT_STREQ(Metadata(mpeg.muxerOptions.get(), "muxrate"), "1411200");
   EXPECT_STREQ(Metadata(mpeg.muxerOptions.get(), "preload"), "440000");
-  EXPECT_EQ(mpeg.context->packet_size, 2324u);
-  EXPECT_STREQ(mpeg.streams[0].encoder->codec->name, "mpeg1video");
-  EXPECT_EQ(mpeg.streams[0].encoder->width, 352);
-  EXPECT_EQ(mpeg.streams[1].encoder->sample_rate, 44100);
+  EXPECT_EQ(mpeg.Context()->packet_size, 2324u);
+  EXPECT_STREQ(mpeg.streams[0].encoder->Context()->codec->name, "mpeg1video");
+  EXPECT_EQ(mpeg.streams[0].encoder->Context()->width, 352);
+  EXPECT_EQ(mpeg.streams[1].encoder->Context()->sample_rate, 44100);
 }
 
 TEST_F(CreateOutputTest, SubtitleStreamsTakeTheRecordedSubtitleOptions) {
@@ -280,9 +281,9 @@ TEST_F(CreateOutputTest, SubtitleStreamsTakeTheRecordedSubtitleOptions) {
   Open(job, "h264_dvbsub_eac3.ts", "vn\nan\nscodec=dvdsub\nslang=ger\nflags=+bitexact");
   ASSERT_TRUE(CreateOutput(job, Path("out.mkv"))) << job.LastErrorText;
   const OutputStream& subtitle = job.outputFiles[0].streams.at(0);
-  EXPECT_EQ(subtitle.encoder->codec_id, AV_CODEC_ID_DVD_SUBTITLE);
+  EXPECT_EQ(subtitle.encoder->Context()->codec_id, AV_CODEC_ID_DVD_SUBTITLE);
   EXPECT_STREQ(Metadata(subtitle.stream->metadata, "language"), "ger");
-  EXPECT_TRUE(subtitle.encoder->flags & AV_CODEC_FLAG_BITEXACT);
+  EXPECT_TRUE(subtitle.encoder->Context()->flags & AV_CODEC_FLAG_BITEXACT);
   EXPECT_EQ(job.settings.subtitleLanguage, "");
 }
 
@@ -294,7 +295,7 @@ TEST_F(CreateOutputTest, TextSubtitlesGetTheFormatsSubtitleCodec) {
   ASSERT_TRUE(OpenInput(job, subtitles)) << job.LastErrorText;
   ASSERT_TRUE(CreateOutput(job, Path("out.mkv"))) << job.LastErrorText;
   ASSERT_EQ(job.outputFiles[0].streams.size(), 1u);
-  const AVCodecContext* encoder = job.outputFiles[0].streams[0].encoder.get();
+  const AVCodecContext* encoder = job.outputFiles[0].streams[0].encoder->Context();
   EXPECT_EQ(encoder->codec_type, AVMEDIA_TYPE_SUBTITLE);
   EXPECT_EQ(encoder->codec_id, AV_CODEC_ID_ASS);
   ASSERT_NE(encoder->codec, nullptr);
@@ -310,13 +311,13 @@ TEST_F(CreateOutputTest, NewStreamsGoToTheLastOutput) {
   EXPECT_EQ(job.outputFiles[0].streams.size(), 2u);
   ASSERT_EQ(job.outputFiles[1].streams.size(), 3u);
   EXPECT_EQ(job.outputFiles[1].streams[2].stream->index, 2);
-  EXPECT_EQ(job.outputFiles[1].streams[2].encoder->codec_id, AV_CODEC_ID_AC3);
+  EXPECT_EQ(job.outputFiles[1].streams[2].encoder->Context()->codec_id, AV_CODEC_ID_AC3);
   EXPECT_STREQ(Metadata(job.outputFiles[1].streams[1].stream->metadata, "language"), "fre");
   EXPECT_STREQ(Metadata(job.outputFiles[1].streams[2].stream->metadata, "language"), "ger");
   // A stream that cannot be made leaves the file as it was.
   EXPECT_THROW(ParseOptionText(job, "vcodec=nosuch\nnewvideo"), FFMpegException);
   EXPECT_EQ(job.outputFiles[1].streams.size(), 3u);
-  EXPECT_EQ(job.outputFiles[1].context->nb_streams, 3u);
+  EXPECT_EQ(job.outputFiles[1].Context()->nb_streams, 3u);
 }
 
 TEST_F(CreateOutputTest, AJobHoldsTwentyOutputs) {
@@ -346,7 +347,7 @@ TEST_F(CreateOutputTest, ReleasingTheJobDeletesOutputsThatStayedEmpty) {
   const std::string written = Path("written.mkv");
   ASSERT_TRUE(CreateOutput(job, empty));
   ASSERT_TRUE(CreateOutput(job, written));
-  avio_write(job.outputFiles[1].context->pb, reinterpret_cast<const unsigned char*>("data"), 4);
+  avio_write(job.outputFiles[1].Context()->pb, reinterpret_cast<const unsigned char*>("data"), 4);
   job.ReleaseOptionState();
   EXPECT_FALSE(std::filesystem::exists(empty));
   EXPECT_EQ(std::filesystem::file_size(written), 4u);

@@ -46,7 +46,7 @@ class ReportFixture : public ::testing::Test {
       av_freep(&bytes_->buffer);
       avio_context_free(&bytes_);
     }
-    if (!job.outputFiles.empty()) job.outputFiles.front().context->pb = nullptr;
+    if (!job.outputFiles.empty()) job.outputFiles.front().Context()->pb = nullptr;
     job.SetVerbosity(0);
   }
 
@@ -66,8 +66,8 @@ class ReportFixture : public ::testing::Test {
     const std::vector<unsigned char> data(static_cast<size_t>(sizeBytes), 0);
     avio_write(bytes_, data.data(), sizeBytes);
     OutputFile file;
-    file.context.reset(avformat_alloc_context());
-    file.context->pb = bytes_;
+    ASSERT_GE(file.session.Create("report.nut", nullptr), 0);
+    file.Context()->pb = bytes_;
     job.outputFiles.push_back(std::move(file));
   }
 
@@ -75,11 +75,12 @@ class ReportFixture : public ::testing::Test {
   TOutputStreamState& AddStream(AVMediaType type, bool encoded, int64_t endTs, int32_t frames = 0,
                                 float quantiser = 0.0f) {
     auto output = std::make_unique<OutputStream>();
-    output->encoder.reset(avcodec_alloc_context3(nullptr));
-    output->encoder->codec_type = type;
-    output->encoder->width = 64;
-    output->encoder->height = 48;
-    output->encoder->time_base = {1, 25};
+    encoders_.push_back(std::make_unique<media::Encoder>(nullptr, type, AV_CODEC_ID_NONE));
+    output->encoder = encoders_.back().get();
+    AVCodecContext* encoder = output->encoder->Context();
+    encoder->width = 64;
+    encoder->height = 48;
+    encoder->time_base = {1, 25};
     output->stream = avformat_new_stream(container_.get(), nullptr);
     output->stream->time_base = {1, 1000};
     auto ost = std::make_unique<TOutputStreamState>();
@@ -103,6 +104,7 @@ class ReportFixture : public ::testing::Test {
   static int Discard(void*, uint8_t*, int size) { return size; }
 
   FormatContextPtr container_;
+  std::vector<std::unique_ptr<media::Encoder>> encoders_;
   std::vector<std::unique_ptr<OutputStream>> outputs_;
   AVIOContext* bytes_ = nullptr;
 };

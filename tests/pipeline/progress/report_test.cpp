@@ -207,7 +207,7 @@ TEST_F(ReportProgressTest, QuantiserHistogramCountsEveryReportedFrame) {
 
 TEST_F(ReportProgressTest, PsnrOfTheLastFrameAndOfTheWholeRun) {
   TOutputStreamState& ost = AddStream(AVMEDIA_TYPE_VIDEO, true, 1000, 10, 2.0f);
-  AVCodecContext* enc = ost.Output->encoder.get();
+  AVCodecContext* enc = ost.Output->encoder->Context();
   enc->flags |= AV_CODEC_FLAG_PSNR;
   const double lumaScale = 64.0 * 48.0 * 255.0 * 255.0;
   // 20 dB per plane for the last frame; 30 dB for Y and 10 dB for U and V over the ten frames.

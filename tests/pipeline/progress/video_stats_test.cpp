@@ -41,7 +41,7 @@ TEST_F(VideoStatsTest, OneLinePerEncodedFrame) {
   ost.FrameNumber = 4;
   ost.SyncPos = 0;  // the time is held at 10 ms
   ost.CodedPictureType = AV_PICTURE_TYPE_P;
-  ost.Output->encoder->flags |= AV_CODEC_FLAG_PSNR;
+  ost.Output->encoder->Context()->flags |= AV_CODEC_FLAG_PSNR;
   ost.CodedError[0] = static_cast<int64_t>(64.0 * 48.0 * 255.0 * 255.0 / 1000);
   WriteVideoStats(job, nullptr, ost, 96);
   EXPECT_EQ(

@@ -51,10 +51,7 @@ class HookTest : public ::testing::Test {
       if (level == 0) errors_.push_back(text);
     };
   }
-  ~HookTest() override {
-    CloseOpenCodecs(job_);
-    job_.ReleaseOptionState();
-  }
+  ~HookTest() override { job_.ReleaseOptionState(); }
 
   // A grey picture (luma kLuma, neutral chroma) at a time.
   FramePtr Grey(int64_t ptsUs, AVPixelFormat format = AV_PIX_FMT_YUV420P, int width = kWidth,

@@ -2,17 +2,17 @@
 // layouts decoders and encoders use.
 #include <gtest/gtest.h>
 
-#include "pipeline/video_picture.h"
+#include "media/picture.h"
 #include "video_test_util.h"
 
 extern "C" {
 #include <libavutil/intreadwrite.h>
 }
 
-namespace quorbel {
+namespace quorbel::media {
 namespace {
 
-using testing::MakePicture;
+using quorbel::testing::MakePicture;
 
 TEST(PictureViewTest, ShiftsFollowEachPlanesSubsamplingAndPixelSize) {
   const struct {
@@ -97,4 +97,4 @@ TEST(PictureBufferTest, LaysOutPicturesAndRefusesImpossibleSizes) {
 }
 
 }  // namespace
-}  // namespace quorbel
+}  // namespace quorbel::media

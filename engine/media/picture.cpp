@@ -1,4 +1,4 @@
-#include "pipeline/video_picture.h"
+#include "media/picture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-namespace quorbel {
+namespace quorbel::media {
 
 namespace {
 
@@ -203,4 +203,4 @@ bool PictureBuffer::Layout(AVFrame& picture, AVPixelFormat format, int width, in
   return true;
 }
 
-}  // namespace quorbel
+}  // namespace quorbel::media

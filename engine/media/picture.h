@@ -1,5 +1,5 @@
-// Picture arithmetic of the video path: views shifted into a picture (crop, the inner area of a
-// padded picture), band filling, and a byte buffer that pictures are laid over.
+// Picture arithmetic: views shifted into a picture (crop, the inner area of a padded picture),
+// band filling, and a byte buffer that pictures are laid over.
 #pragma once
 
 #include <array>
@@ -8,7 +8,7 @@
 
 #include "base/av_ptr.h"
 
-namespace quorbel {
+namespace quorbel::media {
 
 // Plane pointers and line sizes of a picture; owns nothing.
 struct PictureView {
@@ -58,4 +58,4 @@ class PictureBuffer {
   size_t capacity_ = 0;
 };
 
-}  // namespace quorbel
+}  // namespace quorbel::media
