@@ -1,7 +1,6 @@
 #include "job/custom_ffmpeg.h"
 
 #include "binding/log_level.h"
-#include "pipeline/run_cleanup.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -50,7 +49,6 @@ void TCustomFFmpeg::ResetOptionState() {
 }
 
 void TCustomFFmpeg::ReleaseOptionState() {
-  ReleaseRunState(*this);
   for (OutputFile& file : outputFiles) CloseOutputFile(file);
   outputFiles.clear();
   inputFiles.clear();

@@ -1,6 +1,6 @@
 // TCustomFFmpeg: one conversion job. It holds the job's option state, the files it opened, its
-// frame-hook state, the run flags the component schedules by, and the callbacks through which it
-// reports. The pipeline adds its run state beside these groups.
+// frame-hook state, its phase (JobState) and the callbacks through which it reports. A run of the
+// pipeline keeps its own state in an object of its own (pipeline/transcode_run.h).
 #pragma once
 
 #include <atomic>
@@ -15,7 +15,6 @@
 #include "job/option_state.h"
 #include "job/pause_gate.h"
 #include "job/plugin_hooks.h"
-#include "pipeline/run_state.h"
 #include "quorbel/bitmap.h"
 
 namespace quorbel {
@@ -60,9 +59,8 @@ class TCustomFFmpeg {
   // Releases the current state and establishes every default: option settings, hook state,
   // TotalOutputDuration -1, new option templates. Verbosity and the job's phase are kept.
   void ResetOptionState();
-  // Releases the run state (closing any codec left open), closes the job's files (an output file
-  // left empty is deleted), releases plug-in hooks and the option templates. Safe to call more
-  // than once.
+  // Closes the job's files (codecs first; an output file left empty is deleted), releases plug-in
+  // hooks and the option templates. Safe to call more than once.
   void ReleaseOptionState();
 
   // The job's library log level (engine units, -1 quiet ... 3 everything).
@@ -78,7 +76,6 @@ class TCustomFFmpeg {
   HookState hooks;
   std::vector<InputFile> inputFiles;
   std::vector<OutputFile> outputFiles;
-  RunState run;  // the pipeline's state of the job's run
 
   std::string LastErrorText;         // last setup failure (open input, create output)
   std::string ErrorMessage;          // message of the exception that ended the job

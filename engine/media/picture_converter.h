@@ -14,6 +14,8 @@ class PictureConverter {
   // The scaler's algorithm and options (SWS_* flags); a change makes the next scaler anew.
   void SetFlags(int flags) { flags_ = flags; }
 
+  bool IsPrepared() const { return scaler_ != nullptr; }
+
   // Makes (or keeps) the scaler from sourceWidth x sourceHeight pictures of sourceFormat to
   // width x height of format. False when the libraries cannot convert between the two, or a size
   // is not positive; there is no scaler then.

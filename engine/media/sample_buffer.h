@@ -19,7 +19,7 @@ class SampleBuffer {
   // large enough. False when memory runs out (the buffer is then empty).
   bool Reserve(AVSampleFormat format, int channels, int samples);
   // One pointer per plane, as the libraries' sample functions take them.
-  uint8_t* const* Planes() const { return planes_.data(); }
+  uint8_t** Planes() { return planes_.data(); }
   int Capacity() const { return capacity_; }
 
  private:

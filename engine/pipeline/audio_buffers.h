@@ -1,4 +1,4 @@
-// The audio path's memory of one job: work buffers that only grow, so a steady run allocates
+// The audio path's memory of one run: work buffers that only grow, so a steady run allocates
 // nothing, and what each re-encoded audio stream needs to hand frames to its encoder.
 #pragma once
 
@@ -7,18 +7,14 @@
 #include <vector>
 
 #include "base/av_ptr.h"
+#include "media/sample_buffer.h"
 
 namespace quorbel {
 
-// Frames in an encoder's own sample format, for one output stream.
+// The frame handed to one output stream's encoder.
 struct AudioEncoderInput {
   int32_t FileIndex = 0;  // the output stream served
   int32_t StreamIndex = 0;
-  // What the frame and the formatter were made for.
-  int32_t Format = -1;  // AVSampleFormat
-  int32_t SampleRate = 0;
-  int32_t Channels = 0;
-  SwrContextPtr Formatter;    // interleaved s16 -> Format; none when the encoder takes s16
   FramePtr Frame;             // reused while the encoder holds no reference to it
   int32_t FrameCapacity = 0;  // samples per channel the frame's buffers hold
   // The earliest pts (encoder samples) the next frame may take, so the encoder and the
@@ -27,8 +23,9 @@ struct AudioEncoderInput {
 };
 
 struct AudioBuffers {
-  std::vector<uint8_t> WorkBuffer;     // resampled samples; then the s16 samples of each frame
-  std::vector<uint8_t> SilenceBuffer;  // inserted silence followed by the block
+  media::SampleBuffer Converted;       // a block in the encoder's format, after the converter
+  media::SampleBuffer SilenceBuffer;   // inserted silence followed by the block
+  std::vector<const uint8_t*> Planes;  // where a block's planes start
   std::vector<std::unique_ptr<AudioEncoderInput>> Encoders;
 };
 

@@ -1,99 +1,112 @@
 #include "pipeline/audio_output.h"
 
 #include <new>
-#include <vector>
 
+#include "base/text.h"
 #include "pipeline/audio_frames.h"
-#include "pipeline/audio_resampler.h"
 #include "pipeline/audio_sync.h"
+#include "quorbel/exceptions.h"
 
 namespace quorbel {
 
 namespace {
-
-constexpr int kBytesPerSample = 2;
-
-int BlockChannels(const TInputStreamState& ist) {
-  return ist.RequestedChannels > 0 ? ist.RequestedChannels : ist.Decoder()->ch_layout.nb_channels;
-}
-
-int SampleFrameBytes(const AVCodecContext* enc) {
-  return kBytesPerSample * enc->ch_layout.nb_channels;
-}
 
 bool TakesShortLastFrame(const AVCodecContext* enc) {
   constexpr int kShortFrames = AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE;
   return enc->codec != nullptr && (enc->codec->capabilities & kShortFrames) != 0;
 }
 
-void AppendToFifo(AVFifo* fifo, const uint8_t* data, int sizeBytes) {
-  const auto size = static_cast<size_t>(sizeBytes);
-  const size_t room = av_fifo_can_write(fifo);
-  if (room < size && av_fifo_grow2(fifo, size - room) < 0) throw std::bad_alloc();
-  if (av_fifo_write(fifo, data, size) < 0) throw std::bad_alloc();
+media::AudioShape EncoderShape(const AVCodecContext* enc) {
+  return {enc->sample_fmt, enc->sample_rate, media::ChannelLayout(enc->ch_layout)};
 }
 
-// Reads count sample frames from the FIFO and encodes them at ost.SyncPos.
-void EncodeFromFifo(TCustomFFmpeg& job, AVFormatContext* os, TOutputStreamState& ost, int count) {
-  const size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(SampleFrameBytes(ost.Encoder()));
-  std::vector<uint8_t>& frame = job.run.Audio.WorkBuffer;
-  if (frame.size() < bytes) frame.resize(bytes);
-  av_fifo_read(ost.AudioFifo.get(), frame.data(), bytes);
+// Encodes `count` samples from the FIFO at ost.SyncPos.
+void EncodeFromFifo(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost, int count) {
   const int64_t pts = ost.SyncPos;
   ost.SyncPos += count;
-  EncodeSamples(job, os, ost, frame.data(), count, pts);
+  EncodeSamples(run, os, ost, nullptr, count, pts);
 }
 
-// Samples at the encoder's rate and channel count: through the FIFO in whole encoder frames, or,
-// for sample-based encoders, as one frame of their own. The sample count tells such an encoder
-// what the block holds; it sizes its output by its own sample width.
-void EncodeConverted(TCustomFFmpeg& job, AVFormatContext* os, TOutputStreamState& ost, const uint8_t* data,
-                     int sizeBytes) {
+// Samples in the encoder's format, rate and channels: through the FIFO in whole encoder frames,
+// or, for sample-based encoders, as one frame of their own.
+void EncodeConverted(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost,
+                     const uint8_t* const* planes, int count) {
+  if (count <= 0) return;
   const AVCodecContext* enc = ost.Encoder();
   if (enc->frame_size <= 1) {
-    const int count = sizeBytes / SampleFrameBytes(enc);
-    if (count == 0) return;
     const int64_t pts = ost.SyncPos;
     ost.SyncPos += count;
-    EncodeSamples(job, os, ost, data, count, pts);
+    EncodeSamples(run, os, ost, planes, count, pts);
     return;
   }
-  AVFifo* fifo = ost.AudioFifo.get();
-  AppendToFifo(fifo, data, sizeBytes);
-  const size_t frameBytes = static_cast<size_t>(enc->frame_size) * static_cast<size_t>(SampleFrameBytes(enc));
-  while (av_fifo_can_read(fifo) >= frameBytes) EncodeFromFifo(job, os, ost, enc->frame_size);
+  AVAudioFifo* fifo = ost.AudioFifo.get();
+  if (av_audio_fifo_write(fifo, reinterpret_cast<void**>(const_cast<uint8_t**>(planes)), count) != count) {
+    throw std::bad_alloc();
+  }
+  while (av_audio_fifo_size(fifo) >= enc->frame_size) EncodeFromFifo(run, os, ost, enc->frame_size);
+}
+
+// Converts `count` samples (none: what the converter still holds) into the run's buffer in the
+// encoder's format and passes them on.
+void ConvertAndEncode(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost,
+                      const uint8_t* const* planes, int count) {
+  media::SampleConverter& converter = ost.Converter;
+  const int capacity = converter.OutputCapacity(planes != nullptr ? count : 0);
+  if (capacity < 0) throw FFMpegException("Audio resampling failed");
+  if (capacity == 0) return;
+  const media::AudioShape& output = converter.Output();
+  media::SampleBuffer& converted = run.state.Audio.Converted;
+  if (!converted.Reserve(output.format, output.Channels(), capacity)) throw std::bad_alloc();
+  const int written = converter.Convert(planes, count, converted.Planes(), capacity);
+  if (written < 0) throw FFMpegException("Audio resampling failed");
+  EncodeConverted(run, os, ost, converted.Planes(), written);
+}
+
+// The converter for blocks shaped like `input`; none when they already are what the encoder
+// takes and no compensation is asked for. A converter made for another shape gives out what it
+// holds first.
+void FitConverter(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost,
+                  const media::AudioShape& input) {
+  const AVCodecContext* enc = ost.Encoder();
+  const media::AudioShape output = EncoderShape(enc);
+  media::SampleConverter& converter = ost.Converter;
+  if (converter.IsConfigured()) {
+    if (converter.Input() == input) return;
+    ConvertAndEncode(run, os, ost, nullptr, 0);
+  } else if (!ost.AudioResample && input == output) {
+    return;
+  }
+  const bool compensating = run.job.settings.audioSyncMethod > 1;
+  if (converter.Configure(input, output, compensating) < 0) {
+    throw FFMpegException(StrPrintf("Can not resample %d channels @ %d Hz to %d channels @ %d Hz",
+                                    input.Channels(), input.sampleRate, output.Channels(),
+                                    output.sampleRate));
+  }
 }
 
 }  // namespace
 
-void EncodeAudio(TCustomFFmpeg& job, AVFormatContext* os, TOutputStreamState& ost, TInputStreamState& ist,
-                 const uint8_t* samples, int sizeBytes) {
-  const AVCodecContext* enc = ost.Encoder();
-  const int inChannels = BlockChannels(ist);
-  if (inChannels != enc->ch_layout.nb_channels) ost.AudioResample = true;
-  if (ost.AudioResample && !ost.Resampler) {
-    MakeResampler(ost, inChannels, ist.Decoder()->sample_rate, job.settings.audioSyncMethod > 1);
-  }
-  if (!SynchroniseAudio(job, ost, ist, inChannels, samples, sizeBytes)) return;
-  if (ost.AudioResample) {
-    std::vector<uint8_t>& resampled = job.run.Audio.WorkBuffer;
-    const int bytes = ResampleBlock(ost, samples, sizeBytes / (kBytesPerSample * inChannels), resampled);
-    EncodeConverted(job, os, ost, resampled.data(), bytes);
+void EncodeAudio(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost, TInputStreamState& ist,
+                 const AVFrame& samples) {
+  FitConverter(run, os, ost, media::AudioShape::Of(samples));
+  media::PlanesFrom(samples, 0, run.state.Audio.Planes);
+  AudioBlock block{run.state.Audio.Planes.data(), samples.nb_samples,
+                   static_cast<AVSampleFormat>(samples.format), samples.ch_layout.nb_channels,
+                   samples.sample_rate};
+  if (!SynchroniseAudio(run, ost, ist, block)) return;
+  if (ost.Converter.IsConfigured()) {
+    ConvertAndEncode(run, os, ost, block.planes, block.count);
   } else {
-    EncodeConverted(job, os, ost, samples, sizeBytes);
+    EncodeConverted(run, os, ost, block.planes, block.count);
   }
 }
 
-void EncodeAudioRemainder(TCustomFFmpeg& job, AVFormatContext* os, TOutputStreamState& ost) {
+void EncodeAudioRemainder(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost) {
   const AVCodecContext* enc = ost.Encoder();
-  if (ost.Resampler) {
-    std::vector<uint8_t>& tail = job.run.Audio.WorkBuffer;
-    const int bytes = FlushResampler(ost, tail);
-    EncodeConverted(job, os, ost, tail.data(), bytes);
-  }
+  if (ost.Converter.IsConfigured()) ConvertAndEncode(run, os, ost, nullptr, 0);
   if (enc->frame_size <= 1) return;
-  const auto count = static_cast<int>(av_fifo_can_read(ost.AudioFifo.get()) / SampleFrameBytes(enc));
-  if (count > 0 && TakesShortLastFrame(enc)) EncodeFromFifo(job, os, ost, count);
+  const int count = av_audio_fifo_size(ost.AudioFifo.get());
+  if (count > 0 && TakesShortLastFrame(enc)) EncodeFromFifo(run, os, ost, count);
 }
 
 }  // namespace quorbel

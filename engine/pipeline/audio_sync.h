@@ -1,20 +1,28 @@
 // Keeping a re-encoded audio stream in step with the clock of its sync stream, by the job's
 // "async" method: 0 follows the clock with ost.SyncPos; 1 inserts silence or drops samples at the
-// start and when the drift passes "adrift_threshold"; above 1 also stretches the resampler by up
+// start and when the drift passes "adrift_threshold"; above 1 also stretches the converter by up
 // to that many samples per second.
 #pragma once
 
 #include <cstdint>
 
-#include "job/custom_ffmpeg.h"
-#include "pipeline/run_tables.h"
+#include "pipeline/transcode_run.h"
 
 namespace quorbel {
 
-// The block to convert: samples and sizeBytes are updated to what is left after dropping, or to
-// job.run.Audio.SilenceBuffer holding silence and the block. inChannels is the block's channel
-// count. Returns false when nothing of the block is left.
-bool SynchroniseAudio(TCustomFFmpeg& job, TOutputStreamState& ost, TInputStreamState& ist, int inChannels,
-                      const uint8_t*& samples, int& sizeBytes);
+// Decoded samples on their way to an encoder, in the decoder's own sample format and rate:
+// `count` samples from `planes` (a pointer per plane), which point into the decoded frame or
+// into the run's silence buffer.
+struct AudioBlock {
+  const uint8_t* const* planes = nullptr;
+  int count = 0;
+  AVSampleFormat format = AV_SAMPLE_FMT_NONE;
+  int channels = 0;
+  int rate = 0;
+};
+
+// Adjusts `block` to what is left after dropping samples, or to the run's silence buffer holding
+// silence and the block. Returns false when nothing of the block is left.
+bool SynchroniseAudio(TranscodeRun& run, TOutputStreamState& ost, TInputStreamState& ist, AudioBlock& block);
 
 }  // namespace quorbel

@@ -10,7 +10,9 @@
 
 namespace quorbel {
 
-void OpenEncoders(TCustomFFmpeg& job, RunTables& tables) {
+void OpenEncoders(TranscodeRun& run) {
+  TCustomFFmpeg& job = run.job;
+  RunTables& tables = run.tables;
   for (const auto& ost : tables.OutputStreams) {
     if (!ost->EncodingNeeded) continue;
     media::Encoder& encoder = *ost->Output->encoder;
@@ -30,11 +32,13 @@ void OpenEncoders(TCustomFFmpeg& job, RunTables& tables) {
     LogUnusedOptions(job, unused.get(),
                      StrPrintf("the encoder of output stream #%d.%d", ost->FileIndex, ost->StreamIndex));
     if (encoder.DescribeStream(*ost->Stream) < 0) throw std::bad_alloc();
-    job.run.HeaderBytes += encoder.Context()->extradata_size;
+    run.state.HeaderBytes += encoder.Context()->extradata_size;
   }
 }
 
-void OpenDecoders(TCustomFFmpeg& job, RunTables& tables) {
+void OpenDecoders(TranscodeRun& run) {
+  TCustomFFmpeg& job = run.job;
+  RunTables& tables = run.tables;
   for (const auto& ist : tables.InputStreams) {
     if (!ist->DecodingNeeded) continue;
     media::Decoder& decoder = *ist->Input->decoder;

@@ -22,24 +22,11 @@ class SubtitleRelease {
   AVSubtitle* subtitle_;
 };
 
-// Converts an audio frame into the job's sample buffer; false when it cannot be converted.
-bool TakeSamples(TCustomFFmpeg& job, TInputStreamState& ist, const AVPacket* packet, const AVFrame& frame,
-                 DecodedData& data) {
-  const int channels = ist.RequestedChannels > 0 ? ist.RequestedChannels : frame.ch_layout.nb_channels;
-  const size_t minimum =
-      std::max<size_t>(packet != nullptr ? 2 * static_cast<size_t>(packet->size) : 0, kMinDecodeSamplesBytes);
-  const int bytes = ist.Samples.Convert(frame, channels, minimum, job.run.DecodeSamples);
-  if (bytes < 0) return false;
-  data.samples = job.run.DecodeSamples.data();
-  data.sizeBytes = bytes;
-  if (bytes > 0) ist.NextPts += int64_t{500000} * bytes / (int64_t{frame.sample_rate} * channels);
-  return true;
-}
-
-int DecodeFrames(TCustomFFmpeg& job, TInputStreamState& ist, const AVPacket* packet,
+int DecodeFrames(TranscodeRun& run, TInputStreamState& ist, const AVPacket* packet,
                  const DecodedSink& deliver) {
-  AVCodecContext* dec = ist.Decoder();
-  const int sent = avcodec_send_packet(dec, packet);
+  TCustomFFmpeg& job = run.job;
+  media::Decoder& decoder = *ist.Input->decoder;
+  const int sent = decoder.Send(packet);
   if (sent < 0 && sent != AVERROR_EOF) return -1;
   if (!ist.DecodedFrame) {
     ist.DecodedFrame = MakeFrame();
@@ -47,7 +34,7 @@ int DecodeFrames(TCustomFFmpeg& job, TInputStreamState& ist, const AVPacket* pac
   }
   AVFrame* frame = ist.DecodedFrame.get();
   for (int count = 0;; ++count) {
-    const int received = avcodec_receive_frame(dec, frame);
+    const int received = decoder.Receive(frame);
     if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return 0;
     if (received < 0) return -1;
     const FrameUnref release(frame);
@@ -62,9 +49,11 @@ int DecodeFrames(TCustomFFmpeg& job, TInputStreamState& ist, const AVPacket* pac
       job.Log(0, StrPrintf("Multiple frames in a packet from stream %d", packet->stream_index));
     }
     DecodedData data;
-    if (dec->codec_type == AVMEDIA_TYPE_AUDIO) {
-      if (!TakeSamples(job, ist, packet, *frame, data)) return -1;
-      if (data.sizeBytes == 0) continue;
+    if (decoder.Context()->codec_type == AVMEDIA_TYPE_AUDIO) {
+      if (frame->nb_samples <= 0) continue;
+      if (frame->sample_rate <= 0 || frame->ch_layout.nb_channels <= 0) return -1;
+      ist.NextPts += int64_t{1000000} * frame->nb_samples / frame->sample_rate;
+      data.samples = frame;
     } else {
       ist.Quality = static_cast<float>(frame->quality);
       const AVRational frameTime = DecoderTimeBase(ist.Stream);
@@ -80,9 +69,9 @@ int DecodeSubtitle(TInputStreamState& ist, const AVPacket* packet, const Decoded
   if (packet == nullptr) return 0;
   ist.Pts = ist.NextPts;
   AVSubtitle subtitle{};
-  int got = 0;
-  if (avcodec_decode_subtitle2(ist.Decoder(), &subtitle, &got, const_cast<AVPacket*>(packet)) < 0) return -1;
-  if (got == 0) return 0;
+  bool got = false;
+  if (ist.Input->decoder->DecodeSubtitle(*packet, subtitle, got) < 0) return -1;
+  if (!got) return 0;
   const SubtitleRelease release(&subtitle);
   DecodedData data;
   data.subtitle = &subtitle;
@@ -92,12 +81,12 @@ int DecodeSubtitle(TInputStreamState& ist, const AVPacket* packet, const Decoded
 
 }  // namespace
 
-int DecodePacket(TCustomFFmpeg& job, TInputStreamState& ist, const AVPacket* packet,
+int DecodePacket(TranscodeRun& run, TInputStreamState& ist, const AVPacket* packet,
                  const DecodedSink& deliver) {
   switch (ist.Decoder()->codec_type) {
     case AVMEDIA_TYPE_AUDIO:
     case AVMEDIA_TYPE_VIDEO:
-      return DecodeFrames(job, ist, packet, deliver);
+      return DecodeFrames(run, ist, packet, deliver);
     case AVMEDIA_TYPE_SUBTITLE:
       return DecodeSubtitle(ist, packet, deliver);
     default:

@@ -61,17 +61,16 @@ AVPacket* OutputPacketOf(TOutputStreamState& ost) {
   return ost.OutputPacket.get();
 }
 
-int EncodeFrame(TCustomFFmpeg& job, AVFormatContext* os, TOutputStreamState& ost, const AVFrame* frame) {
+int EncodeFrame(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost, const AVFrame* frame) {
+  TCustomFFmpeg& job = run.job;
   job.WaitWhilePaused();
-  AVCodecContext* enc = ost.Encoder();
-  const int sent = avcodec_send_frame(enc, frame);
-  // Draining an encoder that was drained before is no failure.
-  if (sent < 0 && !(frame == nullptr && sent == AVERROR_EOF))
-    throw FFMpegException(EncodingFailure(enc->codec_type));
+  media::Encoder& encoder = *ost.Output->encoder;
+  AVCodecContext* enc = encoder.Context();
+  if (encoder.Send(frame) < 0) throw FFMpegException(EncodingFailure(enc->codec_type));
   AVPacket* packet = OutputPacketOf(ost);
   int lastSize = 0;
   while (true) {
-    const int received = avcodec_receive_packet(enc, packet);
+    const int received = encoder.Receive(packet);
     if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) break;
     if (received < 0) throw FFMpegException(EncodingFailure(enc->codec_type));
     const PacketUnref release(packet);
@@ -82,10 +81,10 @@ int EncodeFrame(TCustomFFmpeg& job, AVFormatContext* os, TOutputStreamState& ost
     if (enc->codec_type == AVMEDIA_TYPE_VIDEO && packet->duration == 0) packet->duration = 1;
     av_packet_rescale_ts(packet, enc->time_base, ost.Stream->time_base);
     if (enc->codec_type == AVMEDIA_TYPE_VIDEO) {
-      job.run.VideoBytes += packet->size;
+      run.state.VideoBytes += packet->size;
       if (ost.PassLogFile && enc->stats_out != nullptr) std::fputs(enc->stats_out, ost.PassLogFile.get());
     } else if (enc->codec_type == AVMEDIA_TYPE_AUDIO) {
-      job.run.AudioBytes += packet->size;
+      run.state.AudioBytes += packet->size;
     }
     lastSize = packet->size;
     WriteStreamPacket(os, ost, packet);
@@ -93,8 +92,8 @@ int EncodeFrame(TCustomFFmpeg& job, AVFormatContext* os, TOutputStreamState& ost
   return lastSize;
 }
 
-void DrainEncoder(TCustomFFmpeg& job, AVFormatContext* os, TOutputStreamState& ost) {
-  EncodeFrame(job, os, ost, nullptr);
+void DrainEncoder(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost) {
+  EncodeFrame(run, os, ost, nullptr);
 }
 
 }  // namespace quorbel

@@ -2,8 +2,7 @@
 // the encoder round trip the re-encoding paths share (send a frame, write what comes back).
 #pragma once
 
-#include "job/custom_ffmpeg.h"
-#include "pipeline/run_tables.h"
+#include "pipeline/transcode_run.h"
 
 namespace quorbel {
 
@@ -23,9 +22,9 @@ AVPacket* OutputPacketOf(TOutputStreamState& ost);
 // appended to it. Returns the size of the last packet written, 0 when none. Throws
 // FFMpegException "Video encoding failed" / "Audio encoding failed" / "Subtitle encoding failed"
 // when the encoder fails.
-int EncodeFrame(TCustomFFmpeg& job, AVFormatContext* os, TOutputStreamState& ost, const AVFrame* frame);
+int EncodeFrame(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost, const AVFrame* frame);
 
 // Drains the stream's encoder at the end of the run: every delayed packet is written.
-void DrainEncoder(TCustomFFmpeg& job, AVFormatContext* os, TOutputStreamState& ost);
+void DrainEncoder(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost);
 
 }  // namespace quorbel

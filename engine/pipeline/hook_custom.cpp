@@ -11,20 +11,6 @@ namespace quorbel {
 
 namespace {
 
-// The cached conversion from one layout to the other at the same size; nullptr when the scaler
-// library cannot convert between them.
-SwsContext* Conversion(SwsContextPtr& cache, int width, int height, AVPixelFormat from, AVPixelFormat to) {
-  if (sws_isSupportedInput(from) <= 0 || sws_isSupportedOutput(to) <= 0) return nullptr;
-  // The cache frees the old context itself when the parameters change.
-  cache.reset(sws_getCachedContext(cache.release(), width, height, from, width, height, to, SWS_BICUBIC,
-                                   nullptr, nullptr, nullptr));
-  return cache.get();
-}
-
-void Convert(SwsContext* scaler, const AVFrame& from, AVFrame& to) {
-  sws_scale(scaler, from.data, from.linesize, 0, from.height, to.data, to.linesize);
-}
-
 TBitmap& BitmapFor(VideoBuffers& buffers, int width, int height) {
   if (!buffers.HookBitmap) {
     buffers.HookBitmap = std::make_unique<TBitmap>(width, height);
@@ -52,7 +38,8 @@ void BitmapToPicture(const TBitmap& bitmap, AVFrame& rgb) {
 
 // Calls the handler with the canvas locked; false when it raised (the bitmap is then not taken
 // back).
-bool CallHandler(TCustomFFmpeg& job, TBitmap& bitmap, int64_t ptsUs, bool& update, bool& stop) {
+bool CallHandler(TranscodeRun& run, TBitmap& bitmap, int64_t ptsUs, bool& update, bool& stop) {
+  TCustomFFmpeg& job = run.job;
   try {
     job.CustomHookCallback(job, bitmap, job.hooks.HookFrameNumber, ptsUs, update, stop);
     return true;
@@ -79,23 +66,18 @@ AVFrame* RgbPictureFor(VideoBuffers& buffers, AVFrame& working) {
 
 }  // namespace
 
-void RunCustomHook(TCustomFFmpeg& job, AVFrame& working, int64_t ptsUs) {
-  VideoBuffers& buffers = job.run.videoBuffers;
-  const auto format = static_cast<AVPixelFormat>(working.format);
+void RunCustomHook(TranscodeRun& run, AVFrame& working, int64_t ptsUs) {
+  TCustomFFmpeg& job = run.job;
+  VideoBuffers& buffers = run.state.videoBuffers;
   const int width = working.width;
   const int height = working.height;
   AVFrame* rgb = RgbPictureFor(buffers, working);
   if (rgb == nullptr) return;  // no memory for the conversion: this frame passes unhooked
 
   bool stop = false;
-  if (rgb != &working) {
-    SwsContext* toRgb = Conversion(buffers.ToRgbScaler, width, height, format, kHookPixelFormat);
-    if (toRgb == nullptr) {
-      job.Log(0, "Cannot initialize the toRGB conversion context");
-      stop = true;
-    } else {
-      Convert(toRgb, working, *rgb);
-    }
+  if (rgb != &working && !buffers.ToRgb.Convert(working, *rgb)) {
+    job.Log(0, "Cannot initialize the toRGB conversion context");
+    stop = true;
   }
   if (!stop) {
     TBitmap& bitmap = BitmapFor(buffers, width, height);
@@ -104,19 +86,14 @@ void RunCustomHook(TCustomFFmpeg& job, AVFrame& working, int64_t ptsUs) {
       // Held while the engine fills and reads the bitmap too, so a viewer never sees half a frame.
       const TCanvasLock lock(bitmap);
       PictureToBitmap(*rgb, bitmap);
-      if (!CallHandler(job, bitmap, ptsUs, update, stop)) update = false;
+      if (!CallHandler(run, bitmap, ptsUs, update, stop)) update = false;
       // A handler that resized the bitmap has no picture of this frame to give back.
       if (bitmap.Width() != width || bitmap.Height() != height) update = false;
       if (update) BitmapToPicture(bitmap, *rgb);
     }
-    if (update && rgb != &working) {
-      SwsContext* fromRgb = Conversion(buffers.FromRgbScaler, width, height, kHookPixelFormat, format);
-      if (fromRgb == nullptr) {
-        job.Log(0, "Cannot initialize the fromRGB conversion context");
-        stop = true;
-      } else {
-        Convert(fromRgb, *rgb, working);
-      }
+    if (update && rgb != &working && !buffers.FromRgb.Convert(*rgb, working)) {
+      job.Log(0, "Cannot initialize the fromRGB conversion context");
+      stop = true;
     }
   }
   if (stop) {

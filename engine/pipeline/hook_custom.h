@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "job/custom_ffmpeg.h"
+#include "pipeline/transcode_run.h"
 
 namespace quorbel {
 
@@ -15,6 +15,6 @@ inline constexpr AVPixelFormat kHookPixelFormat = AV_PIX_FMT_BGR24;
 // job's bitmap and, when the handler leaves update set, converts the bitmap back into it. A
 // stop asked by the handler, or a colour conversion that cannot be had, unwires the callback
 // for the rest of the job and switches plug-in hooks off. Requires a wired callback.
-void RunCustomHook(TCustomFFmpeg& job, AVFrame& working, int64_t ptsUs);
+void RunCustomHook(TranscodeRun& run, AVFrame& working, int64_t ptsUs);
 
 }  // namespace quorbel

@@ -8,7 +8,6 @@
 #include "binding/log_level.h"
 #include "pipeline/process_packet.h"
 #include "pipeline/progress.h"
-#include "pipeline/run_cleanup.h"
 #include "quorbel/exceptions.h"
 
 extern "C" {
@@ -85,7 +84,8 @@ double OutputPositionSeconds(const TOutputStreamState& ost) {
   return static_cast<double>(ost.EndTs) * av_q2d(ost.Stream->time_base);
 }
 
-void CorrectTimestamps(TCustomFFmpeg& job, int32_t fileIndex, TInputStreamState& ist, AVPacket& packet) {
+void CorrectTimestamps(TranscodeRun& run, int32_t fileIndex, TInputStreamState& ist, AVPacket& packet) {
+  TCustomFFmpeg& job = run.job;
   const OptionState& s = job.settings;
   InputFile& file = job.inputFiles[static_cast<size_t>(fileIndex)];
   const AVRational timeBase = ist.Stream->time_base;
@@ -118,13 +118,15 @@ void CorrectTimestamps(TCustomFFmpeg& job, int32_t fileIndex, TInputStreamState&
   }
 }
 
-void RunMainLoop(TCustomFFmpeg& job, RunTables& tables) {
+void RunMainLoop(TranscodeRun& run) {
+  TCustomFFmpeg& job = run.job;
+  RunTables& tables = run.tables;
   const OptionState& s = job.settings;
   const double recordingSeconds = static_cast<double>(s.recordingTimeUs) / 1000000.0;
   const PacketPtr packetOwner = MakePacket();
   if (!packetOwner) throw std::bad_alloc();
   AVPacket* packet = packetOwner.get();
-  int64_t lastReportUs = job.run.TimerStart;
+  int64_t lastReportUs = run.state.TimerStart;
   while (true) {
     job.WaitWhilePaused();
     if (job.StopRequested()) break;
@@ -149,8 +151,8 @@ void RunMainLoop(TCustomFFmpeg& job, RunTables& tables) {
       const int32_t index = file.FirstStream + packet->stream_index;
       TInputStreamState& ist = *tables.InputStreams[static_cast<size_t>(index)];
       if (!ist.Discard) {
-        CorrectTimestamps(job, choice.file, ist, *packet);
-        if (ProcessPacket(job, tables, index, packet) < 0) {
+        CorrectTimestamps(run, choice.file, ist, *packet);
+        if (ProcessPacket(run, index, packet) < 0) {
           if (job.Verbosity() >= 0) {
             job.Log(1, StrPrintf("Error while decoding stream #%d.%d", ist.FileIndex, ist.StreamIndex));
           }
@@ -161,22 +163,24 @@ void RunMainLoop(TCustomFFmpeg& job, RunTables& tables) {
     const int64_t nowUs = av_gettime();
     if (nowUs - lastReportUs > job.ProgressIntervalUs) {
       lastReportUs = nowUs;
-      ReportProgress(job, tables, false);
+      ReportProgress(run, false);
     }
   }
 }
 
-void FinishRun(TCustomFFmpeg& job, RunTables& tables) {
+void FinishRun(TranscodeRun& run) {
+  TCustomFFmpeg& job = run.job;
+  RunTables& tables = run.tables;
   for (size_t i = 0; i < tables.InputStreams.size(); ++i) {
-    if (tables.InputStreams[i]->DecodingNeeded) ProcessPacket(job, tables, static_cast<int32_t>(i), nullptr);
+    if (tables.InputStreams[i]->DecodingNeeded) ProcessPacket(run, static_cast<int32_t>(i), nullptr);
   }
   for (OutputFile& file : job.outputFiles) {
     const int written = av_write_trailer(file.Context());
     // An output without its trailer is not playable: the run has failed.
     if (written < 0) throw FFMpegException(LibraryErrorText("av_write_trailer()", written));
   }
-  ReportProgress(job, tables, true);
-  CloseRunCodecs(tables);
+  ReportProgress(run, true);
+  run.CloseCodecs();
 }
 
 }  // namespace quorbel

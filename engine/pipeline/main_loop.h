@@ -3,23 +3,22 @@
 
 #include <cstdint>
 
-#include "job/custom_ffmpeg.h"
-#include "pipeline/run_tables.h"
+#include "pipeline/transcode_run.h"
 
 namespace quorbel {
 
 // Reads packets, one per turn, from the input whose streams are furthest behind and dispatches
 // them until a stop request, the end of the inputs or a limit. Progress is reported every
 // job.ProgressIntervalUs.
-void RunMainLoop(TCustomFFmpeg& job, RunTables& tables);
+void RunMainLoop(TranscodeRun& run);
 
 // Drains decoders and encoders, writes the trailers and the last report and closes the codecs.
-void FinishRun(TCustomFFmpeg& job, RunTables& tables);
+void FinishRun(TranscodeRun& run);
 
 // Applies the file's timestamp offset and the stream's scale ("itsscale") to a packet, and
 // folds a timestamp discontinuity (a dts jump beyond "dts_delta_threshold", or back before the
 // stream's clock) into the file's offset unless "copyts" is set.
-void CorrectTimestamps(TCustomFFmpeg& job, int32_t fileIndex, TInputStreamState& ist, AVPacket& packet);
+void CorrectTimestamps(TranscodeRun& run, int32_t fileIndex, TInputStreamState& ist, AVPacket& packet);
 
 // True once the first output file has grown beyond the size limit ("fs").
 bool OutputSizeReached(const TCustomFFmpeg& job);

@@ -55,7 +55,8 @@ void CopyMetadata(const AVFormatContext* input, AVFormatContext* output) {
 
 }  // namespace
 
-void CopyMappedMetadata(TCustomFFmpeg& job) {
+void CopyMappedMetadata(TranscodeRun& run) {
+  TCustomFFmpeg& job = run.job;
   const int outputs = static_cast<int>(job.outputFiles.size());
   const int inputs = static_cast<int>(job.inputFiles.size());
   for (const TMetaDataMap& map : job.settings.metaDataMaps) {

@@ -7,17 +7,17 @@
 extern "C" {
 #include <libavcodec/bsf.h>
 #include <libavcodec/packet.h>
-#include <libavutil/fifo.h>
+#include <libavutil/audio_fifo.h>
 #include <libavutil/frame.h>
 }
 
 namespace quorbel {
 
-struct FifoDeleter {
-  void operator()(AVFifo* fifo) const { av_fifo_freep2(&fifo); }
+struct AudioFifoDeleter {
+  void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
 };
-// A byte FIFO from av_fifo_alloc2.
-using FifoPtr = std::unique_ptr<AVFifo, FifoDeleter>;
+// Samples of one format from av_audio_fifo_alloc.
+using AudioFifoPtr = std::unique_ptr<AVAudioFifo, AudioFifoDeleter>;
 
 struct BsfContextDeleter {
   void operator()(AVBSFContext* context) const { av_bsf_free(&context); }

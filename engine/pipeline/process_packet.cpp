@@ -4,9 +4,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <thread>
 
 #include "pipeline/audio_output.h"
+#include "pipeline/audio_volume.h"
 #include "pipeline/decode.h"
 #include "pipeline/encoder_output.h"
 #include "pipeline/run_setup.h"
@@ -72,27 +74,30 @@ void ForEachOutputOf(RunTables& tables, int32_t inputIndex, bool encoding, Actio
   }
 }
 
-void Deliver(TCustomFFmpeg& job, RunTables& tables, int32_t inputIndex, TInputStreamState& ist,
-             DecodedData& data, const AVPacket* packet) {
-  AVFrame* picture = data.picture != nullptr ? PrepareVideoFrame(job, ist, data.picture) : nullptr;
-  if (data.samples != nullptr && job.settings.audioVolume != kUnchangedVolume) {
-    ApplyVolume(data.samples, data.sizeBytes, job.settings.audioVolume);
+void Deliver(TranscodeRun& run, int32_t inputIndex, TInputStreamState& ist, DecodedData& data,
+             const AVPacket* packet) {
+  TCustomFFmpeg& job = run.job;
+  RunTables& tables = run.tables;
+  AVFrame* picture = data.picture != nullptr ? PrepareVideoFrame(run, ist, data.picture) : nullptr;
+  if (data.samples != nullptr && job.settings.audioVolume != kUnchangedVolume &&
+      !ApplyVolume(*data.samples, job.settings.audioVolume)) {
+    throw std::bad_alloc();
   }
   EmulateRate(ist);
   if (!PastStartTime(job, ist)) return;
   ForEachOutputOf(tables, inputIndex, true, [&](TOutputStreamState& ost) {
-    AVFormatContext* os = OutputContext(job, ost);
+    AVFormatContext* os = OutputContext(run, ost);
     switch (ost.Encoder()->codec_type) {
       case AVMEDIA_TYPE_AUDIO:
-        EncodeAudio(job, os, ost, ist, data.samples, data.sizeBytes);
+        EncodeAudio(run, os, ost, ist, *data.samples);
         break;
       case AVMEDIA_TYPE_VIDEO: {
-        const int frameSize = EncodeVideo(job, os, ost, ist, *picture);
-        if (!job.settings.vstatsFileName.empty() && frameSize != 0) WriteVideoStats(job, os, ost, frameSize);
+        const int frameSize = EncodeVideo(run, os, ost, ist, *picture);
+        if (!job.settings.vstatsFileName.empty() && frameSize != 0) WriteVideoStats(run, os, ost, frameSize);
         break;
       }
       case AVMEDIA_TYPE_SUBTITLE:
-        EncodeSubtitle(job, os, ost, ist, *data.subtitle, packet != nullptr ? packet->pts : AV_NOPTS_VALUE);
+        EncodeSubtitle(run, os, ost, ist, *data.subtitle, packet != nullptr ? packet->pts : AV_NOPTS_VALUE);
         break;
       default:
         throw FFMpegException("invalid codec_type");
@@ -101,20 +106,21 @@ void Deliver(TCustomFFmpeg& job, RunTables& tables, int32_t inputIndex, TInputSt
 }
 
 // End of the run: what the encoders fed by this stream still hold.
-void DrainEncoders(TCustomFFmpeg& job, RunTables& tables, int32_t inputIndex) {
+void DrainEncoders(TranscodeRun& run, int32_t inputIndex) {
+  RunTables& tables = run.tables;
   ForEachOutputOf(tables, inputIndex, true, [&](TOutputStreamState& ost) {
-    AVFormatContext* os = OutputContext(job, ost);
+    AVFormatContext* os = OutputContext(run, ost);
     switch (ost.Encoder()->codec_type) {
       case AVMEDIA_TYPE_AUDIO:
         // The resampler's tail goes out for every encoder; sample-based ones keep nothing back.
-        EncodeAudioRemainder(job, os, ost);
-        if (ost.Encoder()->frame_size > 1) DrainEncoder(job, os, ost);
+        EncodeAudioRemainder(run, os, ost);
+        if (ost.Encoder()->frame_size > 1) DrainEncoder(run, os, ost);
         break;
       case AVMEDIA_TYPE_VIDEO:
-        DrainEncoder(job, os, ost);
+        DrainEncoder(run, os, ost);
         break;
       case AVMEDIA_TYPE_SUBTITLE:
-        FinishSubtitles(job, tables, os, ost);
+        FinishSubtitles(run, os, ost);
         break;
       default:
         break;
@@ -124,19 +130,9 @@ void DrainEncoders(TCustomFFmpeg& job, RunTables& tables, int32_t inputIndex) {
 
 }  // namespace
 
-void ApplyVolume(uint8_t* samples, int sizeBytes, int32_t volume) {
-  const int count = sizeBytes / static_cast<int>(sizeof(int16_t));
-  for (int i = 0; i < count; ++i) {
-    int16_t sample = 0;
-    std::memcpy(&sample, samples + i * 2, sizeof(sample));
-    // An arithmetic shift: negative values round toward minus infinity, as a division by 256.
-    const int64_t scaled = (int64_t{sample} * volume + 128) >> 8;
-    sample = static_cast<int16_t>(std::clamp<int64_t>(scaled, INT16_MIN, INT16_MAX));
-    std::memcpy(samples + i * 2, &sample, sizeof(sample));
-  }
-}
-
-int ProcessPacket(TCustomFFmpeg& job, RunTables& tables, int32_t inputIndex, const AVPacket* packet) {
+int ProcessPacket(TranscodeRun& run, int32_t inputIndex, const AVPacket* packet) {
+  TCustomFFmpeg& job = run.job;
+  RunTables& tables = run.tables;
   TInputStreamState& ist = *tables.InputStreams[static_cast<size_t>(inputIndex)];
   if (ist.NextPts == AV_NOPTS_VALUE) ist.NextPts = ist.Pts;
   if (packet != nullptr) {
@@ -151,16 +147,16 @@ int ProcessPacket(TCustomFFmpeg& job, RunTables& tables, int32_t inputIndex, con
     // Copies take the packet as it came, once, whether or not the stream is also decoded.
     if (PastStartTime(job, ist)) {
       ForEachOutputOf(tables, inputIndex, false, [&](TOutputStreamState& ost) {
-        CopyPacket(job, OutputContext(job, ost), ost, ist, *packet);
+        CopyPacket(run, OutputContext(run, ost), ost, ist, *packet);
       });
     }
   }
   if (ist.DecodingNeeded) {
-    const int decoded = DecodePacket(
-        job, ist, packet, [&](DecodedData& data) { Deliver(job, tables, inputIndex, ist, data, packet); });
+    const int decoded = DecodePacket(run, ist, packet,
+                                     [&](DecodedData& data) { Deliver(run, inputIndex, ist, data, packet); });
     if (decoded < 0) return -1;
   }
-  if (packet == nullptr) DrainEncoders(job, tables, inputIndex);
+  if (packet == nullptr) DrainEncoders(run, inputIndex);
   return 0;
 }
 

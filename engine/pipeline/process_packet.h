@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-#include "job/custom_ffmpeg.h"
-#include "pipeline/run_tables.h"
+#include "pipeline/transcode_run.h"
 
 namespace quorbel {
 
@@ -15,10 +14,6 @@ namespace quorbel {
 // packet, drains the decoder and then the encoders of the outputs the stream feeds. Returns 0,
 // or -1 when decoding failed or the stream's kind cannot be decoded. Encoder and multiplexer
 // failures throw FFMpegException.
-int ProcessPacket(TCustomFFmpeg& job, RunTables& tables, int32_t inputIndex, const AVPacket* packet);
-
-// Scales interleaved signed 16-bit samples by volume / 256, rounding to the nearest value and
-// clipping to the 16-bit range.
-void ApplyVolume(uint8_t* samples, int sizeBytes, int32_t volume);
+int ProcessPacket(TranscodeRun& run, int32_t inputIndex, const AVPacket* packet);
 
 }  // namespace quorbel

@@ -92,8 +92,8 @@ void AppendPsnr(const TOutputStreamState& ost, int32_t frame, bool isLast, Repor
   line.Append("*:%2.2f ", -10.0 * std::log10(errorSum / scaleSum));
 }
 
-void LogSummary(TCustomFFmpeg& job, int64_t totalSize) {
-  const RunState& run = job.run;
+void LogSummary(TranscodeRun& transcode, int64_t totalSize) {
+  const RunState& run = transcode.state;
   const int64_t raw = run.AudioBytes + run.VideoBytes + run.HeaderBytes;
   const auto kB = [](int64_t bytes) { return static_cast<double>(bytes) / 1024.0; };
   char text[256];
@@ -108,7 +108,7 @@ void LogSummary(TCustomFFmpeg& job, int64_t totalSize) {
                   "video:%1.0fkB audio:%1.0fkB global headers:%1.0fkB muxing overhead %.2f%%\r\n",
                   kB(run.VideoBytes), kB(run.AudioBytes), kB(run.HeaderBytes), overhead);
   }
-  job.Log(1, text);
+  transcode.job.Log(1, text);
 }
 
 }  // namespace
@@ -118,7 +118,9 @@ int32_t QpHistogramCount(int32_t quantiser) {
   return qpHistogram[static_cast<size_t>(quantiser)].load(std::memory_order_relaxed);
 }
 
-void ReportProgress(TCustomFFmpeg& job, RunTables& tables, bool isLast) {
+void ReportProgress(TranscodeRun& run, bool isLast) {
+  TCustomFFmpeg& job = run.job;
+  RunTables& tables = run.tables;
   int32_t frame = -1;
   int32_t fps = -1;
   float quality = -1.0f;
@@ -130,7 +132,7 @@ void ReportProgress(TCustomFFmpeg& job, RunTables& tables, bool isLast) {
   for (const auto& ost : tables.OutputStreams) {
     if (seenVideo && IsVideo(*ost)) line.Append("q=%2.1f ", LastQuantiser(*ost));
     if (!seenVideo && IsVideo(*ost)) {
-      const float seconds = static_cast<float>(av_gettime() - job.run.TimerStart) / 1000000.0f;
+      const float seconds = static_cast<float>(av_gettime() - run.state.TimerStart) / 1000000.0f;
       frame = ost->FrameNumber;
       if (frame < 1) return;
       fps = seconds > 1.0f ? static_cast<int32_t>(static_cast<float>(frame) / seconds + 0.5f) : 0;
@@ -156,7 +158,7 @@ void ReportProgress(TCustomFFmpeg& job, RunTables& tables, bool isLast) {
     const double bitRate = positionKnown ? static_cast<double>(totalSize) * 8.0 / position / 1000.0 : 0.0;
     line.Append("size=%8.0fkB time=%0.2f bitrate=%6.1fkbits/s", static_cast<double>(totalSize) / 1024.0,
                 positionKnown ? position : 0.0, bitRate);
-    if (job.Verbosity() > 1) line.Append(" dup=%d drop=%d", job.run.DupFrames, job.run.DropFrames);
+    if (job.Verbosity() > 1) line.Append(" dup=%d drop=%d", run.state.DupFrames, run.state.DropFrames);
     if (job.ProgressCallback) {
       // Positions beyond the Integer range (weeks) are held at its largest value.
       const double durationMs = positionKnown ? std::min(position * 1000.0, 2147483647.0) : 0.0;
@@ -167,7 +169,7 @@ void ReportProgress(TCustomFFmpeg& job, RunTables& tables, bool isLast) {
     }
   }
 
-  if (isLast && job.Verbosity() >= 0 && job.HasLogCallback()) LogSummary(job, totalSize);
+  if (isLast && job.Verbosity() >= 0 && job.HasLogCallback()) LogSummary(run, totalSize);
 }
 
 }  // namespace quorbel

@@ -22,12 +22,11 @@
 
 #include <cstdint>
 
-#include "job/custom_ffmpeg.h"
-#include "pipeline/run_tables.h"
+#include "pipeline/transcode_run.h"
 
 namespace quorbel {
 
-void ReportProgress(TCustomFFmpeg& job, RunTables& tables, bool isLast);
+void ReportProgress(TranscodeRun& run, bool isLast);
 
 // The process-wide quantiser histogram of "qphist": coded video frames per quantiser 0 ... 51,
 // over every job of the process. Out-of-range quantisers give 0.

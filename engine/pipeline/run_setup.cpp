@@ -33,8 +33,9 @@ AVMediaType OutputType(const TOutputStreamState& ost) {
   return ost.Encoder()->codec_type;
 }
 
-[[noreturn]] void FailWithOutputDescription(TCustomFFmpeg& job, const TOutputStreamState& ost,
+[[noreturn]] void FailWithOutputDescription(TranscodeRun& run, const TOutputStreamState& ost,
                                             const std::string& message) {
+  TCustomFFmpeg& job = run.job;
   const OutputFile& file = job.outputFiles[static_cast<size_t>(ost.FileIndex)];
   av_dump_format(file.Context(), ost.FileIndex, file.fileName.c_str(), 1);
   throw FFMpegException(message);
@@ -99,14 +100,16 @@ int32_t FirstFreeOrLastOfType(const RunTables& tables, AVMediaType type) {
   return last;
 }
 
-void ChooseSource(TCustomFFmpeg& job, RunTables& tables, TOutputStreamState& ost, size_t position) {
+void ChooseSource(TranscodeRun& run, TOutputStreamState& ost, size_t position) {
+  TCustomFFmpeg& job = run.job;
+  RunTables& tables = run.tables;
   const std::vector<TStreamMap>& maps = job.settings.streamMaps;
   const AVMediaType type = OutputType(ost);
   if (!maps.empty()) {
     const TStreamMap& map = maps[position];
     TInputStreamState* source = StreamOf(tables, map.file, map.stream);
     if (InputType(*source) != type) {
-      FailWithOutputDescription(job, ost,
+      FailWithOutputDescription(run, ost,
                                 StrPrintf("Codec type mismatch for mapping #%d.%d -> #%d.%d", map.file,
                                           map.stream, ost.FileIndex, ost.StreamIndex));
     }
@@ -117,7 +120,7 @@ void ChooseSource(TCustomFFmpeg& job, RunTables& tables, TOutputStreamState& ost
     ost.SourceIndex =
         programId != 0 ? SourceInProgram(job, tables, programId, type) : FirstFreeOrLastOfType(tables, type);
     if (ost.SourceIndex < 0) {
-      FailWithOutputDescription(job, ost,
+      FailWithOutputDescription(run, ost,
                                 StrPrintf("Could not find input stream matching output stream #%d.%d",
                                           ost.FileIndex, ost.StreamIndex));
     }
@@ -126,7 +129,9 @@ void ChooseSource(TCustomFFmpeg& job, RunTables& tables, TOutputStreamState& ost
   tables.InputStreams[static_cast<size_t>(ost.SourceIndex)]->Discard = false;
 }
 
-void LogStreamMapping(TCustomFFmpeg& job, const RunTables& tables) {
+void LogStreamMapping(TranscodeRun& run) {
+  TCustomFFmpeg& job = run.job;
+  RunTables& tables = run.tables;
   if (job.Verbosity() < 0) return;
   job.Log(1, "Stream mapping:");
   for (const auto& ost : tables.OutputStreams) {
@@ -139,11 +144,10 @@ void LogStreamMapping(TCustomFFmpeg& job, const RunTables& tables) {
   }
 }
 
-void AllocateEncodeBuffer(TCustomFFmpeg& job) {
-  RunState& run = job.run;
-  if (run.EncodeBuffer) return;
-  run.EncodeBuffer.reset(static_cast<uint8_t*>(av_malloc(static_cast<size_t>(run.EncodeBufferSize))));
-  if (!run.EncodeBuffer) throw FFMpegException("av_malloc fail");
+void AllocateEncodeBuffer(RunState& state) {
+  if (state.EncodeBuffer) return;
+  state.EncodeBuffer.reset(static_cast<uint8_t*>(av_malloc(static_cast<size_t>(state.EncodeBufferSize))));
+  if (!state.EncodeBuffer) throw FFMpegException("av_malloc fail");
 }
 
 void StartInputClocks(RunTables& tables) {
@@ -168,7 +172,9 @@ AVRational DecoderTimeBase(const AVStream* stream) {
   return AVRational{0, 1};
 }
 
-void BuildInputTables(TCustomFFmpeg& job, RunTables& tables) {
+void BuildInputTables(TranscodeRun& run) {
+  TCustomFFmpeg& job = run.job;
+  RunTables& tables = run.tables;
   AllocateTable([&] {
     int32_t counter = 0;
     for (const InputFile& file : job.inputFiles) {
@@ -196,7 +202,9 @@ void BuildInputTables(TCustomFFmpeg& job, RunTables& tables) {
   });
 }
 
-void BuildOutputTable(TCustomFFmpeg& job, RunTables& tables) {
+void BuildOutputTable(TranscodeRun& run) {
+  TCustomFFmpeg& job = run.job;
+  RunTables& tables = run.tables;
   size_t outputCount = 0;
   for (const OutputFile& file : job.outputFiles) {
     if (file.streams.empty()) throw FFMpegException("Output file does not contain any stream");
@@ -216,27 +224,29 @@ void BuildOutputTable(TCustomFFmpeg& job, RunTables& tables) {
       }
     }
   });
-  for (size_t n = 0; n < tables.OutputStreams.size(); ++n)
-    ChooseSource(job, tables, *tables.OutputStreams[n], n);
+  for (size_t n = 0; n < tables.OutputStreams.size(); ++n) ChooseSource(run, *tables.OutputStreams[n], n);
 }
 
-void PrepareRun(TCustomFFmpeg& job, RunTables& tables) {
-  BuildInputTables(job, tables);
-  BuildOutputTable(job, tables);
-  ConfigureStreams(job, tables);
-  AllocateEncodeBuffer(job);
+void PrepareRun(TranscodeRun& run) {
+  TCustomFFmpeg& job = run.job;
+  RunTables& tables = run.tables;
+  BuildInputTables(run);
+  BuildOutputTable(run);
+  ConfigureStreams(run);
+  AllocateEncodeBuffer(run.state);
   for (size_t f = 0; f < job.outputFiles.size(); ++f) {
     const OutputFile& file = job.outputFiles[f];
     av_dump_format(file.Context(), static_cast<int>(f), file.fileName.c_str(), 1);
   }
-  LogStreamMapping(job, tables);
-  OpenEncoders(job, tables);
-  OpenDecoders(job, tables);
+  LogStreamMapping(run);
+  OpenEncoders(run);
+  OpenDecoders(run);
   StartInputClocks(tables);
-  CopyMappedMetadata(job);
+  CopyMappedMetadata(run);
 }
 
-void StartOutputs(TCustomFFmpeg& job) {
+void StartOutputs(TranscodeRun& run) {
+  TCustomFFmpeg& job = run.job;
   bool allRtp = !job.outputFiles.empty();
   for (size_t f = 0; f < job.outputFiles.size(); ++f) {
     OutputFile& file = job.outputFiles[f];
@@ -257,7 +267,7 @@ void StartOutputs(TCustomFFmpeg& job) {
     av_sdp_create(contexts.data(), static_cast<int>(contexts.size()), description, sizeof(description));
     job.Log(1, "SDP: " + Trim(description));
   }
-  job.run.TimerStart = av_gettime();
+  run.state.TimerStart = av_gettime();
 }
 
 }  // namespace quorbel

@@ -3,8 +3,7 @@
 // codecs opened before a failure stay open until the job's files are released.
 #pragma once
 
-#include "job/custom_ffmpeg.h"
-#include "pipeline/run_tables.h"
+#include "pipeline/transcode_run.h"
 
 namespace quorbel {
 
@@ -12,26 +11,27 @@ namespace quorbel {
 // copied streams and the encoding of the others, opens the two-pass files, sizes and allocates
 // the encode buffer, describes the outputs, reports the stream mapping, opens encoders and
 // decoders, sets the input clocks and copies the mapped metadata.
-void PrepareRun(TCustomFFmpeg& job, RunTables& tables);
+void PrepareRun(TranscodeRun& run);
 
 // Writes the output headers, logs the session description of RTP outputs and starts the clock
 // of the main loop.
-void StartOutputs(TCustomFFmpeg& job);
+void StartOutputs(TranscodeRun& run);
 
 // Parts of PrepareRun, in its order.
-void BuildInputTables(TCustomFFmpeg& job, RunTables& tables);
-void BuildOutputTable(TCustomFFmpeg& job, RunTables& tables);  // counts, map checks, sources
-void ConfigureStreams(TCustomFFmpeg& job, RunTables& tables);
-void OpenEncoders(TCustomFFmpeg& job, RunTables& tables);
-void OpenDecoders(TCustomFFmpeg& job, RunTables& tables);
-void CopyMappedMetadata(TCustomFFmpeg& job);
+void BuildInputTables(TranscodeRun& run);
+void BuildOutputTable(TranscodeRun& run);  // counts, map checks, sources
+void ConfigureStreams(TranscodeRun& run);
+void OpenEncoders(TranscodeRun& run);
+void OpenDecoders(TranscodeRun& run);
+void CopyMappedMetadata(TranscodeRun& run);
 
 // The time base of a stream's codec: one frame of a video stream (by its real frame rate), one
 // sample of an audio stream; 0/1 when unknown.
 AVRational DecoderTimeBase(const AVStream* stream);
 
 // The output file an output stream belongs to.
-inline AVFormatContext* OutputContext(TCustomFFmpeg& job, const TOutputStreamState& ost) {
+inline AVFormatContext* OutputContext(TranscodeRun& run, const TOutputStreamState& ost) {
+  TCustomFFmpeg& job = run.job;
   return job.outputFiles[static_cast<size_t>(ost.FileIndex)].Context();
 }
 

@@ -1,10 +1,8 @@
-// The job's side of a transcode run: byte and frame counters, the encode buffer, the registries
-// of open codecs and the job's own work buffers. The job holds one; it is reset with the option
-// state and released after each run (run_cleanup.h).
+// What a transcode run keeps besides its tables: byte and frame counters, the encode buffer and
+// the work buffers of the audio, video and subtitle paths.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "base/av_ptr.h"
 #include "pipeline/audio_buffers.h"
@@ -27,8 +25,6 @@ struct RunState {
   int32_t EncodeBufferSize = kDefaultEncodeBufferSize;
   AvMemoryPtr<uint8_t> EncodeBuffer;
 
-  // Decoded audio as interleaved signed 16-bit samples; it only grows.
-  std::vector<uint8_t> DecodeSamples;
   AudioBuffers Audio;      // the audio output path's buffers
   FilePtr VideoStatsFile;  // "vstats" lines, opened at the first encoded video frame
 

@@ -10,8 +10,9 @@
 
 #include "base/av_ptr.h"
 #include "job/job_files.h"
+#include "media/picture_converter.h"
+#include "media/sample_converter.h"
 #include "pipeline/pipeline_owners.h"
-#include "pipeline/sample_converter.h"
 
 namespace quorbel {
 
@@ -35,13 +36,10 @@ struct TInputStreamState {
   // dts (stream time base) of the packet behind the last decoded frame; frame-threaded decoders
   // return frames some packets after the one that carried them.
   int64_t LastFramePacketDts = AV_NOPTS_VALUE;
-  bool IsStart = true;  // cleared by the audio path once the stream is aligned
-  // Channels decoded audio is delivered in (0: the decoder's own); set by an audio encoder.
-  int32_t RequestedChannels = 0;
+  bool IsStart = true;   // cleared by the audio path once the stream is aligned
   float Quality = 0.0f;  // quality of the last decoded picture
 
-  SampleConverter Samples;  // decoded audio -> interleaved s16
-  FramePtr DecodedFrame;    // reused for every frame the decoder returns
+  FramePtr DecodedFrame;  // reused for every frame the decoder returns
 
   AVCodecContext* Decoder() const { return Input->decoder->Context(); }
 };
@@ -60,9 +58,9 @@ struct TOutputStreamState {
 
   // Video: crop, pad and rescale to the encoder's picture.
   bool VideoResample = false;
-  FramePtr TempPicture;  // encoder width, height and pixel format
-  SwsContextPtr Scaler;
-  int32_t ResampleHeight = 0;  // source rows given to the scaler
+  FramePtr TempPicture;            // encoder width, height and pixel format
+  media::PictureConverter Scaler;  // cropped source pictures to the encoder's size and format
+  int32_t ResampleHeight = 0;      // source rows given to the scaler
   bool VideoCrop = false;
   int32_t CropTopBand = 0;
   int32_t CropLeftBand = 0;
@@ -72,10 +70,11 @@ struct TOutputStreamState {
   int32_t PadLeftBand = 0;
   int32_t PadRightBand = 0;
 
-  // Audio: rate and channel conversion and whole encoder frames.
-  bool AudioResample = false;
-  SwrContextPtr Resampler;  // made by the audio path when first needed
-  FifoPtr AudioFifo;        // bytes of interleaved s16 samples
+  // Audio: one conversion from the decoded samples to the encoder's format, rate and channels,
+  // and whole encoder frames.
+  bool AudioResample = false;        // resampled whatever the samples look like: rates differ, or "async" > 1
+  media::SampleConverter Converter;  // made by the audio path when first needed
+  AudioFifoPtr AudioFifo;            // samples in the encoder's format, waiting for a whole frame
 
   FilePtr PassLogFile;  // pass-1 statistics
 

@@ -17,7 +17,7 @@ namespace quorbel {
 
 namespace {
 
-constexpr size_t kAudioFifoBytes = 1024;
+constexpr int kAudioFifoBytes = 1024;
 constexpr int kUnchangedVolume = 256;
 constexpr size_t kMaxPassLogNameLength = 1023;
 constexpr int kLanguageLength = 3;
@@ -70,7 +70,8 @@ BsfContextPtr MakeHeaderInserter(const TOutputStreamState& ost) {
       StrPrintf("Cannot insert the stream headers of output stream #%d.%d", ost.FileIndex, ost.StreamIndex));
 }
 
-void ConfigureCopy(TCustomFFmpeg& job, TOutputStreamState& ost, const TInputStreamState& ist) {
+void ConfigureCopy(TranscodeRun& run, TOutputStreamState& ost, const TInputStreamState& ist) {
+  TCustomFFmpeg& job = run.job;
   AVCodecContext* enc = ost.Encoder();
   switch (enc->codec_type) {
     case AVMEDIA_TYPE_AUDIO:
@@ -97,7 +98,7 @@ void ConfigureCopy(TCustomFFmpeg& job, TOutputStreamState& ost, const TInputStre
   const uint32_t chosenTag = enc->codec_tag;  // "vtag" / "atag"
   if (avcodec_parameters_copy(parameters, source) < 0) throw std::bad_alloc();
   parameters->codec_tag =
-      chosenTag != 0 ? chosenTag : CopiedCodecTag(OutputContext(job, ost)->oformat, source);
+      chosenTag != 0 ? chosenTag : CopiedCodecTag(OutputContext(run, ost)->oformat, source);
   if (parameters->codec_type == AVMEDIA_TYPE_AUDIO &&
       ((parameters->block_align == 1 && parameters->codec_id == AV_CODEC_ID_MP3) ||
        parameters->codec_id == AV_CODEC_ID_AC3)) {
@@ -118,6 +119,44 @@ void ConfigureCopy(TCustomFFmpeg& job, TOutputStreamState& ost, const TInputStre
   }
 }
 
+bool Takes(const AVCodec* encoder, AVSampleFormat format) {
+  for (const AVSampleFormat* listed = encoder->sample_fmts; *listed != AV_SAMPLE_FMT_NONE; ++listed) {
+    if (*listed == format) return true;
+  }
+  return false;
+}
+
+// Samples keep the source's format up to the encoder when the encoder takes it, or take its planar
+// or interleaved twin, or, when the source's samples carry more than 16 bits (24-bit or
+// floating-point PCM, lossless codecs; not lossy decoders, whose float output says nothing of the
+// source), a format of the encoder at least as wide; the format file setup chose stays otherwise.
+// The encoder learns how many bits the samples carry.
+void KeepSourceSampleFormat(AVCodecContext& enc, const AVCodecContext& dec) {
+  const AVCodec* encoder = enc.codec;
+  const AVSampleFormat source = dec.sample_fmt;
+  if (encoder == nullptr || encoder->sample_fmts == nullptr || source == AV_SAMPLE_FMT_NONE) return;
+  AVSampleFormat chosen = AV_SAMPLE_FMT_NONE;
+  for (const AVSampleFormat twin :
+       {source, av_get_packed_sample_fmt(source), av_get_planar_sample_fmt(source)}) {
+    if (chosen == AV_SAMPLE_FMT_NONE && Takes(encoder, twin)) chosen = twin;
+  }
+  const int sourceBytes = av_get_bytes_per_sample(source);
+  if (chosen == AV_SAMPLE_FMT_NONE && dec.bits_per_raw_sample > 16 &&
+      av_get_bytes_per_sample(enc.sample_fmt) < sourceBytes) {
+    for (const AVSampleFormat* listed = encoder->sample_fmts; *listed != AV_SAMPLE_FMT_NONE; ++listed) {
+      if (av_get_bytes_per_sample(*listed) >= sourceBytes) {
+        chosen = *listed;
+        break;
+      }
+    }
+  }
+  if (chosen == AV_SAMPLE_FMT_NONE) return;
+  enc.sample_fmt = chosen;
+  if (av_get_packed_sample_fmt(chosen) == av_get_packed_sample_fmt(source) && dec.bits_per_raw_sample > 0) {
+    enc.bits_per_raw_sample = dec.bits_per_raw_sample;
+  }
+}
+
 FramePtr AllocatePicture(const AVCodecContext* enc) {
   FramePtr picture = MakeFrame();
   if (!picture) return picture;
@@ -128,7 +167,8 @@ FramePtr AllocatePicture(const AVCodecContext* enc) {
   return picture;
 }
 
-void ConfigureVideoEncoding(TCustomFFmpeg& job, TOutputStreamState& ost, const TInputStreamState& ist) {
+void ConfigureVideoEncoding(TranscodeRun& run, TOutputStreamState& ost, const TInputStreamState& ist) {
+  TCustomFFmpeg& job = run.job;
   OptionState& s = job.settings;
   const AVCodecContext* enc = ost.Encoder();
   const AVCodecContext* dec = ist.Decoder();
@@ -159,29 +199,33 @@ void ConfigureVideoEncoding(TCustomFFmpeg& job, TOutputStreamState& ost, const T
     int64_t flags = s.scalerFlags;
     if (s.scalerTemplate) av_opt_get_int(s.scalerTemplate.get(), "sws_flags", 0, &flags);
     s.scalerFlags = static_cast<int32_t>(flags);
-    // The scaler library aborts on a pixel format it does not know; a stream whose decoder
-    // reports none must fail the run instead.
-    if (sws_isSupportedInput(dec->pix_fmt) > 0 && sws_isSupportedOutput(enc->pix_fmt) > 0) {
-      ost.Scaler.reset(sws_getContext(
-          croppedWidth, croppedHeight, dec->pix_fmt, enc->width - s.padLeft - s.padRight,
-          enc->height - s.padTop - s.padBottom, enc->pix_fmt, s.scalerFlags, nullptr, nullptr, nullptr));
+    ost.Scaler.SetFlags(s.scalerFlags);
+    // A stream whose decoder reports no pixel format the scaler knows fails the run here.
+    if (!ost.Scaler.Prepare(croppedWidth, croppedHeight, dec->pix_fmt, enc->width - s.padLeft - s.padRight,
+                            enc->height - s.padTop - s.padBottom, enc->pix_fmt)) {
+      throw FFMpegException("Cannot get resampling context");
     }
-    if (!ost.Scaler) throw FFMpegException("Cannot get resampling context");
     ost.ResampleHeight = croppedHeight;
   }
 }
 
-void ConfigureEncoding(TCustomFFmpeg& job, TOutputStreamState& ost, TInputStreamState& ist) {
+void ConfigureEncoding(TranscodeRun& run, TOutputStreamState& ost, TInputStreamState& ist) {
+  TCustomFFmpeg& job = run.job;
   const AVCodecContext* enc = ost.Encoder();
   switch (enc->codec_type) {
-    case AVMEDIA_TYPE_AUDIO:
-      ost.AudioFifo.reset(av_fifo_alloc2(kAudioFifoBytes, 1, AV_FIFO_FLAG_AUTO_GROW));
+    case AVMEDIA_TYPE_AUDIO: {
+      AVCodecContext* audio = ost.Encoder();
+      KeepSourceSampleFormat(*audio, *ist.Decoder());
+      const int channels = std::max(audio->ch_layout.nb_channels, 1);
+      const int bytes = std::max(av_get_bytes_per_sample(audio->sample_fmt), 1);
+      ost.AudioFifo.reset(av_audio_fifo_alloc(audio->sample_fmt, channels,
+                                              std::max<int>(kAudioFifoBytes / (bytes * channels), 1)));
       if (!ost.AudioFifo) throw FFMpegException("av_fifo_init fail");
       ost.AudioResample = enc->sample_rate != ist.Decoder()->sample_rate || job.settings.audioSyncMethod > 1;
-      ist.RequestedChannels = enc->ch_layout.nb_channels;
       break;
+    }
     case AVMEDIA_TYPE_VIDEO:
-      ConfigureVideoEncoding(job, ost, ist);
+      ConfigureVideoEncoding(run, ost, ist);
       break;
     case AVMEDIA_TYPE_SUBTITLE:
       // Subtitle encoders do not open without a time base; the subtitle path times the packets.
@@ -195,7 +239,8 @@ void ConfigureEncoding(TCustomFFmpeg& job, TOutputStreamState& ost, TInputStream
 }
 
 // The statistics file of a two-pass encoding, by the stream's position in the output table.
-void OpenPassLog(TCustomFFmpeg& job, TOutputStreamState& ost, size_t position) {
+void OpenPassLog(TranscodeRun& run, TOutputStreamState& ost, size_t position) {
+  TCustomFFmpeg& job = run.job;
   AVCodecContext* enc = ost.Encoder();
   if ((enc->flags & (AV_CODEC_FLAG_PASS1 | AV_CODEC_FLAG_PASS2)) == 0) return;
   const std::string& prefix = job.settings.passLogFileName;
@@ -218,29 +263,30 @@ void OpenPassLog(TCustomFFmpeg& job, TOutputStreamState& ost, size_t position) {
   ost.Output->encoder->SetPassStatistics(std::move(text));
 }
 
-void RaiseEncodeBufferSize(TCustomFFmpeg& job, const TOutputStreamState& ost) {
+void RaiseEncodeBufferSize(TranscodeRun& run, const TOutputStreamState& ost) {
   const AVCodecContext* enc = ost.Encoder();
   if (enc->codec_type != AVMEDIA_TYPE_VIDEO) return;
   const int64_t needed = kEncodeBytesPerPixel * enc->width * enc->height;
-  if (needed > job.run.EncodeBufferSize) {
-    job.run.EncodeBufferSize = static_cast<int32_t>(std::min<int64_t>(needed, INT_MAX));
+  if (needed > run.state.EncodeBufferSize) {
+    run.state.EncodeBufferSize = static_cast<int32_t>(std::min<int64_t>(needed, INT_MAX));
   }
 }
 
 }  // namespace
 
-void ConfigureStreams(TCustomFFmpeg& job, RunTables& tables) {
+void ConfigureStreams(TranscodeRun& run) {
+  RunTables& tables = run.tables;
   for (size_t n = 0; n < tables.OutputStreams.size(); ++n) {
     TOutputStreamState& ost = *tables.OutputStreams[n];
     TInputStreamState& ist = *tables.InputStreams[static_cast<size_t>(ost.SourceIndex)];
     CopyLanguageAndDisposition(ist, ost);
     if (ost.Output->streamCopy) {
-      ConfigureCopy(job, ost, ist);
+      ConfigureCopy(run, ost, ist);
     } else {
-      ConfigureEncoding(job, ost, ist);
+      ConfigureEncoding(run, ost, ist);
     }
-    if (ost.EncodingNeeded) OpenPassLog(job, ost, n);
-    RaiseEncodeBufferSize(job, ost);
+    if (ost.EncodingNeeded) OpenPassLog(run, ost, n);
+    RaiseEncodeBufferSize(run, ost);
   }
 }
 

@@ -29,16 +29,16 @@ void WriteWithHeaders(AVFormatContext* os, TOutputStreamState& ost, AVPacket* pa
 
 }  // namespace
 
-void CopyPacket(TCustomFFmpeg& job, AVFormatContext* os, TOutputStreamState& ost,
-                const TInputStreamState& ist, const AVPacket& packet) {
+void CopyPacket(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost, const TInputStreamState& ist,
+                const AVPacket& packet) {
   // A decoder could not start from what comes before the first key packet.
   if (ost.FrameNumber == 0 && (packet.flags & AV_PKT_FLAG_KEY) == 0) return;
   switch (ist.Stream->codecpar->codec_type) {
     case AVMEDIA_TYPE_AUDIO:
-      job.run.AudioBytes += packet.size;
+      run.state.AudioBytes += packet.size;
       break;
     case AVMEDIA_TYPE_VIDEO:
-      job.run.VideoBytes += packet.size;
+      run.state.VideoBytes += packet.size;
       ++ost.SyncPos;
       break;
     default:

@@ -13,12 +13,12 @@ constexpr size_t kSubtitleBufferBytes = 65536;
 constexpr AVRational kMilliseconds{1, 1000};
 
 // Encodes the subtitle and writes it at `time` (output stream time base) for `duration`.
-void WriteSubtitle(TCustomFFmpeg& job, AVFormatContext* os, TOutputStreamState& ost,
+void WriteSubtitle(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost,
                    const AVSubtitle& subtitle, int64_t time, int64_t duration) {
-  std::vector<uint8_t>& buffer = job.run.videoBuffers.SubtitleBuffer;
+  std::vector<uint8_t>& buffer = run.state.videoBuffers.SubtitleBuffer;
   if (buffer.empty()) buffer.resize(kSubtitleBufferBytes);
   const int size =
-      avcodec_encode_subtitle(ost.Encoder(), buffer.data(), static_cast<int>(buffer.size()), &subtitle);
+      ost.Output->encoder->EncodeSubtitle(buffer.data(), static_cast<int>(buffer.size()), subtitle);
   if (size < 0) throw FFMpegException("Subtitle encoding failed");
   if (size == 0) return;
   AVPacket* packet = OutputPacketOf(ost);
@@ -33,14 +33,13 @@ void WriteSubtitle(TCustomFFmpeg& job, AVFormatContext* os, TOutputStreamState& 
 }
 
 // A page without regions: it takes the shown subtitle off the screen.
-void WriteClear(TCustomFFmpeg& job, AVFormatContext* os, TOutputStreamState& ost, int64_t time) {
+void WriteClear(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost, int64_t time) {
   AVSubtitle clear{};
-  WriteSubtitle(job, os, ost, clear, time, 0);
+  WriteSubtitle(run, os, ost, clear, time, 0);
 }
 
-std::vector<PendingSubtitleClear>::iterator PendingClearOf(TCustomFFmpeg& job,
-                                                           const TOutputStreamState& ost) {
-  std::vector<PendingSubtitleClear>& pending = job.run.videoBuffers.PendingClears;
+std::vector<PendingSubtitleClear>::iterator PendingClearOf(TranscodeRun& run, const TOutputStreamState& ost) {
+  std::vector<PendingSubtitleClear>& pending = run.state.videoBuffers.PendingClears;
   return std::find_if(pending.begin(), pending.end(), [&](const PendingSubtitleClear& clear) {
     return clear.fileIndex == ost.FileIndex && clear.streamIndex == ost.StreamIndex;
   });
@@ -48,19 +47,20 @@ std::vector<PendingSubtitleClear>::iterator PendingClearOf(TCustomFFmpeg& job,
 
 // Writes the stream's pending clear no later than `latest`; one that would not come after the
 // subtitle it clears is dropped.
-void ResolvePendingClear(TCustomFFmpeg& job, AVFormatContext* os, TOutputStreamState& ost, int64_t latest) {
-  const auto pending = PendingClearOf(job, ost);
-  if (pending == job.run.videoBuffers.PendingClears.end()) return;
+void ResolvePendingClear(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost, int64_t latest) {
+  const auto pending = PendingClearOf(run, ost);
+  if (pending == run.state.videoBuffers.PendingClears.end()) return;
   const PendingSubtitleClear clear = *pending;
-  job.run.videoBuffers.PendingClears.erase(pending);
+  run.state.videoBuffers.PendingClears.erase(pending);
   const int64_t time = std::min(clear.clearAt, latest);
-  if (time > clear.shownAt) WriteClear(job, os, ost, time);
+  if (time > clear.shownAt) WriteClear(run, os, ost, time);
 }
 
 }  // namespace
 
-void EncodeSubtitle(TCustomFFmpeg& job, AVFormatContext* os, TOutputStreamState& ost, TInputStreamState& ist,
+void EncodeSubtitle(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost, TInputStreamState& ist,
                     const AVSubtitle& subtitle, int64_t pts) {
+  TCustomFFmpeg& job = run.job;
   if (pts == AV_NOPTS_VALUE) {
     job.Log(0, "Subtitle packets must have a pts");
     return;
@@ -72,7 +72,7 @@ void EncodeSubtitle(TCustomFFmpeg& job, AVFormatContext* os, TOutputStreamState&
                               ? subtitle.end_display_time - subtitle.start_display_time
                               : 0;
   const bool dvb = ost.Encoder()->codec_id == AV_CODEC_ID_DVB_SUBTITLE;
-  if (dvb) ResolvePendingClear(job, os, ost, shownAt - 1);
+  if (dvb) ResolvePendingClear(run, os, ost, shownAt - 1);
 
   // Encoders take the display span from the packet's own time on; the rectangles stay the
   // decoder's (a shallow copy).
@@ -80,22 +80,22 @@ void EncodeSubtitle(TCustomFFmpeg& job, AVFormatContext* os, TOutputStreamState&
   shown.start_display_time = 0;
   shown.end_display_time = spanMs;
   const bool timed = !dvb && spanMs > 0 && subtitle.end_display_time != UINT32_MAX;
-  WriteSubtitle(job, os, ost, shown, shownAt, timed ? av_rescale_q(spanMs, kMilliseconds, timeBase) : 0);
+  WriteSubtitle(run, os, ost, shown, shownAt, timed ? av_rescale_q(spanMs, kMilliseconds, timeBase) : 0);
   if (dvb) {
     const int64_t clearAt = packetTime + av_rescale_q(subtitle.end_display_time, kMilliseconds, timeBase);
-    job.run.videoBuffers.PendingClears.push_back({ost.FileIndex, ost.StreamIndex, shownAt, clearAt});
+    run.state.videoBuffers.PendingClears.push_back({ost.FileIndex, ost.StreamIndex, shownAt, clearAt});
   }
 }
 
-void FinishSubtitles(TCustomFFmpeg& job, const RunTables& tables, AVFormatContext* os,
-                     TOutputStreamState& ost) {
+void FinishSubtitles(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost) {
+  RunTables& tables = run.tables;
   int64_t fileEnd = INT64_MAX;
   for (const auto& other : tables.OutputStreams) {
     if (other->FileIndex != ost.FileIndex || other.get() == &ost || other->EndTs == AV_NOPTS_VALUE) continue;
     const int64_t end = av_rescale_q(other->EndTs, other->Stream->time_base, ost.Stream->time_base);
     fileEnd = fileEnd == INT64_MAX ? end : std::max(fileEnd, end);
   }
-  ResolvePendingClear(job, os, ost, fileEnd);
+  ResolvePendingClear(run, os, ost, fileEnd);
 }
 
 }  // namespace quorbel

@@ -8,8 +8,7 @@
 
 #include <cstdint>
 
-#include "job/custom_ffmpeg.h"
-#include "pipeline/run_tables.h"
+#include "pipeline/transcode_run.h"
 
 namespace quorbel {
 
@@ -19,12 +18,11 @@ namespace quorbel {
 // a stream's packets must follow each other in time) or at the end of the run. Logs "Subtitle
 // packets must have a pts" at level 0 and skips the subtitle when pts has no value; throws
 // FFMpegException "Subtitle encoding failed" when the encoder fails.
-void EncodeSubtitle(TCustomFFmpeg& job, AVFormatContext* os, TOutputStreamState& ost, TInputStreamState& ist,
+void EncodeSubtitle(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost, TInputStreamState& ist,
                     const AVSubtitle& subtitle, int64_t pts);
 
 // End of the run: writes the stream's clearing packet that is still due, no later than the end
 // of the file's other streams.
-void FinishSubtitles(TCustomFFmpeg& job, const RunTables& tables, AVFormatContext* os,
-                     TOutputStreamState& ost);
+void FinishSubtitles(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost);
 
 }  // namespace quorbel

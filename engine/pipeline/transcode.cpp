@@ -2,21 +2,25 @@
 
 #include "pipeline/main_loop.h"
 #include "pipeline/run_setup.h"
+#include "pipeline/transcode_run.h"
 
 namespace quorbel {
 
-void Transcode(TCustomFFmpeg& job) {
-  RunTables tables;
-  try {
-    PrepareRun(job, tables);
-    StartOutputs(job);
-    RunMainLoop(job, tables);
-    FinishRun(job, tables);
-  } catch (...) {
-    job.run.EncodeBuffer.reset();
-    throw;
+void TranscodeRun::CloseCodecs() {
+  for (const auto& ost : tables.OutputStreams) {
+    if (ost->EncodingNeeded && ost->Output->encoder->IsOpen()) ost->Output->encoder->Close();
   }
-  job.run.EncodeBuffer.reset();
+  for (const auto& ist : tables.InputStreams) {
+    if (ist->DecodingNeeded && ist->Input->decoder->IsOpen()) ist->Input->decoder->Close();
+  }
+}
+
+void Transcode(TCustomFFmpeg& job) {
+  TranscodeRun run(job);
+  PrepareRun(run);
+  StartOutputs(run);
+  RunMainLoop(run);
+  FinishRun(run);
 }
 
 }  // namespace quorbel

@@ -8,6 +8,7 @@
 
 #include "base/av_ptr.h"
 #include "media/picture.h"
+#include "media/picture_converter.h"
 #include "quorbel/bitmap.h"
 
 namespace quorbel {
@@ -28,8 +29,8 @@ struct VideoBuffers {
   media::PictureBuffer RgbBuffer;
   FramePtr RgbPicture;
   std::unique_ptr<TBitmap> HookBitmap;
-  SwsContextPtr ToRgbScaler;
-  SwsContextPtr FromRgbScaler;
+  media::PictureConverter ToRgb;
+  media::PictureConverter FromRgb;
 
   // The frame handed to a video encoder; it holds references only during one EncodeVideo call.
   FramePtr EncoderInput;

@@ -19,13 +19,13 @@ namespace {
 constexpr int kInterlacedCoding = AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
 constexpr int32_t kTopFieldFromInput = -1;
 
-void CountDropsAndDuplicates(TCustomFFmpeg& job, int64_t count) {
-  RunState& run = job.run;
+void CountDropsAndDuplicates(TranscodeRun& run, int64_t count) {
+  TCustomFFmpeg& job = run.job;
   if (count == 0) {
-    ++run.DropFrames;
+    ++run.state.DropFrames;
     if (job.Verbosity() > 2) job.Log(1, "*** drop!");
   } else if (count > 1) {
-    run.DupFrames += static_cast<int32_t>(count - 1);
+    run.state.DupFrames += static_cast<int32_t>(count - 1);
     if (job.Verbosity() > 2) job.Log(1, StrPrintf("*** %lld dup!", static_cast<long long>(count - 1)));
   }
 }
@@ -45,18 +45,6 @@ SourceArea CroppedArea(const TCustomFFmpeg& job, const TOutputStreamState& ost, 
     area.height -= ost.CropTopBand + s.cropBottom;
   }
   return area;
-}
-
-// The scaler for the area; the one setup made while the area is what setup expected.
-void FitScaler(TCustomFFmpeg& job, TOutputStreamState& ost, const SourceArea& area, int width, int height) {
-  const AVCodecContext* enc = ost.Encoder();
-  SwsContext* scaler = nullptr;
-  if (sws_isSupportedInput(area.format) > 0 && sws_isSupportedOutput(enc->pix_fmt) > 0) {
-    scaler = sws_getCachedContext(ost.Scaler.release(), area.width, area.height, area.format, width, height,
-                                  enc->pix_fmt, job.settings.scalerFlags, nullptr, nullptr, nullptr);
-  }
-  ost.Scaler.reset(scaler);
-  if (!ost.Scaler) throw FFMpegException("Cannot get resampling context");
 }
 
 // TempPicture with memory of its own to write into: a buffer the encoder still holds a
@@ -95,8 +83,9 @@ void ShowView(AVFrame& input, const AVFrame& picture, const media::PictureView& 
 
 // Crop, rescale and pad into the encoder's picture. Returns the job's encoder input showing the
 // result, or nullptr after a logged failure.
-AVFrame* FormatPicture(TCustomFFmpeg& job, TOutputStreamState& ost, const AVFrame& picture) {
-  VideoBuffers& buffers = job.run.videoBuffers;
+AVFrame* FormatPicture(TranscodeRun& run, TOutputStreamState& ost, const AVFrame& picture) {
+  TCustomFFmpeg& job = run.job;
+  VideoBuffers& buffers = run.state.videoBuffers;
   if (!buffers.EncoderInput) {
     buffers.EncoderInput = MakeFrame();
     if (!buffers.EncoderInput) throw std::bad_alloc();
@@ -129,11 +118,14 @@ AVFrame* FormatPicture(TCustomFFmpeg& job, TOutputStreamState& ost, const AVFram
     job.Log(0, "error padding picture");
     return nullptr;
   }
+  // The scaler setup made serves while the area is what setup expected; a stream whose pictures
+  // change gets one made for them.
   if (resample) {
-    FitScaler(job, ost, area, innerWidth, innerHeight);
     ost.ResampleHeight = area.height;
-    sws_scale(ost.Scaler.get(), formatted.data.data(), formatted.linesize.data(), 0, ost.ResampleHeight,
-              target.data.data(), target.linesize.data());
+    if (!ost.Scaler.Convert(formatted, area.width, area.height, area.format, target, innerWidth, innerHeight,
+                            enc->pix_fmt)) {
+      throw FFMpegException("Cannot get resampling context");
+    }
   }
   if (ost.VideoPad && !media::PadPicture(media::ViewOf(temp), enc->pix_fmt, enc->width, enc->height, bands,
                                          job.settings.padColor, resample ? nullptr : &formatted)) {
@@ -158,18 +150,19 @@ void SetPictureFields(const TCustomFFmpeg& job, const TOutputStreamState& ost, c
 
 }  // namespace
 
-int EncodeVideo(TCustomFFmpeg& job, AVFormatContext* os, TOutputStreamState& ost, TInputStreamState& ist,
+int EncodeVideo(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost, TInputStreamState& ist,
                 const AVFrame& picture) {
+  TCustomFFmpeg& job = run.job;
   const OptionState& s = job.settings;
   const double syncSeconds = static_cast<double>(ost.SyncStream->Pts - s.startTimeUs) / 1000000.0;
   const VideoSyncDecision sync =
       DecideVideoSync(s.videoSyncMethod, ost.Encoder()->time_base, syncSeconds, ost.SyncPos);
   ost.SyncPos = sync.syncPos;
-  if (sync.controlled) CountDropsAndDuplicates(job, sync.count);
+  if (sync.controlled) CountDropsAndDuplicates(run, sync.count);
   const int64_t count = std::min<int64_t>(sync.count, int64_t{s.maxVideoFrames} - ost.FrameNumber);
   if (count <= 0) return 0;
 
-  AVFrame* input = FormatPicture(job, ost, picture);
+  AVFrame* input = FormatPicture(run, ost, picture);
   if (input == nullptr) return 0;
   const FrameUnref release(input);
   SetPictureFields(job, ost, ist, picture, *input);
@@ -181,7 +174,7 @@ int EncodeVideo(TCustomFFmpeg& job, AVFormatContext* os, TOutputStreamState& ost
     if (job.StopRequested()) break;
     if (copy > 0 && (OutputPositionSeconds(ost) >= recordingSeconds || OutputSizeReached(job))) break;
     input->pts = ost.SyncPos;
-    const int size = EncodeFrame(job, os, ost, input);
+    const int size = EncodeFrame(run, os, ost, input);
     if (size > 0) lastSize = size;
     ++ost.SyncPos;
     ++ost.FrameNumber;

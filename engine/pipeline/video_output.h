@@ -13,19 +13,18 @@
 // raw pictures directly; raw video is the "rawvideo" encoder.
 #pragma once
 
-#include "job/custom_ffmpeg.h"
-#include "pipeline/run_tables.h"
+#include "pipeline/transcode_run.h"
 
 namespace quorbel {
 
 // Emits the frame 0, 1 or more times (vsync, vframes), advancing ost.SyncPos and
-// ost.FrameNumber by one per copy and counting job.run.DropFrames / DupFrames (the copies beyond
+// ost.FrameNumber by one per copy and counting run.state.DropFrames / DupFrames (the copies beyond
 // the first); stops before a copy once job.StopRequested(). Returns the size in bytes of
 // the last encoded frame written in this call, 0 when none. "error cropping picture" and "error
 // padding picture" are logged at level 0 and skip the frame; throws FFMpegException "Video
 // encoding failed" when the encoder fails, "Cannot get resampling context" when a changed
 // picture cannot be scaled.
-int EncodeVideo(TCustomFFmpeg& job, AVFormatContext* os, TOutputStreamState& ost, TInputStreamState& ist,
+int EncodeVideo(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost, TInputStreamState& ist,
                 const AVFrame& picture);
 
 }  // namespace quorbel

@@ -20,7 +20,8 @@ void SwitchPluginHooksOff(HookState& hooks) {
   hooks.UsePluginHooks = false;
 }
 
-void AskBeforeHook(TCustomFFmpeg& job, int64_t ptsUs) {
+void AskBeforeHook(TranscodeRun& run, int64_t ptsUs) {
+  TCustomFFmpeg& job = run.job;
   HookState& hooks = job.hooks;
   try {
     job.BeforeHookCallback(job, hooks.HookAction, ptsUs);
@@ -49,9 +50,10 @@ void ConsultHookRanges(HookState& hooks, int64_t ptsUs) {
   }
 }
 
-void DecidePluginHooks(TCustomFFmpeg& job, int64_t ptsUs) {
+void DecidePluginHooks(TranscodeRun& run, int64_t ptsUs) {
+  TCustomFFmpeg& job = run.job;
   if (job.BeforeHookCallback) {
-    AskBeforeHook(job, ptsUs);
+    AskBeforeHook(run, ptsUs);
   } else if (!job.hooks.HookRanges.empty()) {
     ConsultHookRanges(job.hooks, ptsUs);
   }
@@ -71,8 +73,9 @@ void CopyFrameFields(const AVFrame& decoded, AVFrame& working) {
 
 // The job's copy of the decoded picture, deinterlaced when asked; nullptr when it cannot be
 // allocated.
-AVFrame* MakeWorkingPicture(TCustomFFmpeg& job, const AVFrame& decoded) {
-  VideoBuffers& buffers = job.run.videoBuffers;
+AVFrame* MakeWorkingPicture(TranscodeRun& run, const AVFrame& decoded) {
+  TCustomFFmpeg& job = run.job;
+  VideoBuffers& buffers = run.state.videoBuffers;
   if (!buffers.HookPicture) {
     buffers.HookPicture = MakeFrame();
     if (!buffers.HookPicture) throw std::bad_alloc();
@@ -103,20 +106,21 @@ AVFrame* MakeWorkingPicture(TCustomFFmpeg& job, const AVFrame& decoded) {
 
 }  // namespace
 
-AVFrame* PrepareVideoFrame(TCustomFFmpeg& job, TInputStreamState& ist, AVFrame* decoded) {
+AVFrame* PrepareVideoFrame(TranscodeRun& run, TInputStreamState& ist, AVFrame* decoded) {
+  TCustomFFmpeg& job = run.job;
   HookState& hooks = job.hooks;
   ++hooks.HookFrameNumber;
   const int64_t ptsUs = ist.Pts;
-  if (!job.CustomHookCallback && hooks.UsePluginHooks) DecidePluginHooks(job, ptsUs);
+  if (!job.CustomHookCallback && hooks.UsePluginHooks) DecidePluginHooks(run, ptsUs);
 
   const bool customHook = static_cast<bool>(job.CustomHookCallback);
   const bool pluginHooks = hooks.UsePluginHooks && hooks.HookAction == haContinue;
   if (!job.settings.deinterlace && !customHook && !pluginHooks) return decoded;
 
-  AVFrame* working = MakeWorkingPicture(job, *decoded);
+  AVFrame* working = MakeWorkingPicture(run, *decoded);
   if (working == nullptr) return decoded;
   if (customHook) {
-    RunCustomHook(job, *working, ptsUs);
+    RunCustomHook(run, *working, ptsUs);
   } else if (pluginHooks) {
     QuorbelVhookPicture picture{};
     for (size_t p = 0; p < 4; ++p) {

@@ -8,8 +8,7 @@
 // changes is followed frame by frame (the custom hook's bitmap is resized under its canvas lock).
 #pragma once
 
-#include "job/custom_ffmpeg.h"
-#include "pipeline/run_tables.h"
+#include "pipeline/transcode_run.h"
 
 namespace quorbel {
 
@@ -18,6 +17,6 @@ namespace quorbel {
 // hook or the plug-in hooks. Returns decoded itself when none of this applies (or the working
 // copy cannot be allocated: "hook buf malloc error."), else the job's working copy, which stays
 // valid until the next call. Failures are logged at level 0 and never end the run.
-AVFrame* PrepareVideoFrame(TCustomFFmpeg& job, TInputStreamState& ist, AVFrame* decoded);
+AVFrame* PrepareVideoFrame(TranscodeRun& run, TInputStreamState& ist, AVFrame* decoded);
 
 }  // namespace quorbel

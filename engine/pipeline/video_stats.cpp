@@ -18,15 +18,16 @@ constexpr double kMinPositionSeconds = 0.01;
 
 }  // namespace
 
-void WriteVideoStats(TCustomFFmpeg& job, AVFormatContext*, TOutputStreamState& ost, int frameSizeBytes) {
-  if (!job.run.VideoStatsFile) {
+void WriteVideoStats(TranscodeRun& run, AVFormatContext*, TOutputStreamState& ost, int frameSizeBytes) {
+  TCustomFFmpeg& job = run.job;
+  if (!run.state.VideoStatsFile) {
     const std::string& name = job.settings.vstatsFileName;
-    job.run.VideoStatsFile.reset(std::fopen(name.c_str(), "w"));
-    if (!job.run.VideoStatsFile) throw FFMpegException("fopen fail: " + name);
+    run.state.VideoStatsFile.reset(std::fopen(name.c_str(), "w"));
+    if (!run.state.VideoStatsFile) throw FFMpegException("fopen fail: " + name);
   }
   const AVCodecContext* enc = ost.Encoder();
   if (enc->codec_type != AVMEDIA_TYPE_VIDEO) return;
-  std::FILE* file = job.run.VideoStatsFile.get();
+  std::FILE* file = run.state.VideoStatsFile.get();
 
   std::fprintf(file, "frame= %5d q= %2.1f ", ost.FrameNumber,
                static_cast<double>(ost.CodedQuality) / FF_QP2LAMBDA);
@@ -38,7 +39,7 @@ void WriteVideoStats(TCustomFFmpeg& job, AVFormatContext*, TOutputStreamState& o
 
   const double timeBase = av_q2d(enc->time_base);
   const double seconds = std::max(static_cast<double>(ost.SyncPos) * timeBase, kMinPositionSeconds);
-  const auto videoBytes = static_cast<double>(job.run.VideoBytes);
+  const auto videoBytes = static_cast<double>(run.state.VideoBytes);
   std::fprintf(file, "s_size= %8.0fkB time= %0.3f br= %7.1fkbits/s avg_br= %7.1fkbits/s ",
                videoBytes / 1024.0, seconds, frameSizeBytes * 8.0 / timeBase / 1000.0,
                videoBytes * 8.0 / seconds / 1000.0);

@@ -99,8 +99,8 @@ AVPixelFormat SupportedPixelFormat(const AVCodec* encoder, AVPixelFormat wanted)
   return encoder->pix_fmts[0];
 }
 
-// Encoders take whole frames in one sample format; interleaved 16-bit is what the audio path
-// produces, so it is preferred where the encoder takes it.
+// Encoders take whole frames in one sample format; interleaved 16-bit where the encoder takes it.
+// The run keeps the source's own format instead when the encoder takes that too.
 AVSampleFormat SupportedSampleFormat(const AVCodec* encoder) {
   if (encoder == nullptr || encoder->sample_fmts == nullptr) return AV_SAMPLE_FMT_S16;
   for (const AVSampleFormat* format = encoder->sample_fmts; *format != AV_SAMPLE_FMT_NONE; ++format) {

@@ -1,9 +1,10 @@
-// Packet dispatch: the volume, decoding into the audio path's sample form with the stream's
-// clock, the stream-copy rules, and the encoder round trip the re-encoding paths share.
+// Packet dispatch: the volume, decoding with the stream's clock, the stream-copy rules, and the
+// encoder round trip the re-encoding paths share.
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "pipeline/audio_volume.h"
 #include "pipeline/decode.h"
 #include "pipeline/encoder_output.h"
 #include "pipeline/process_packet.h"
@@ -16,7 +17,22 @@ namespace {
 using fixtures::Fixture;
 using testing::PipelineJob;
 
-TEST(VolumeTest, ScalesRoundsAndClips) {
+// One sample of each format, scaled in place.
+template <typename Sample>
+Sample Scaled(AVSampleFormat format, Sample sample, int32_t volume) {
+  const FramePtr frame = MakeFrame();
+  frame->format = format;
+  frame->nb_samples = 1;
+  frame->sample_rate = 8000;
+  av_channel_layout_default(&frame->ch_layout, 1);
+  EXPECT_GE(av_frame_get_buffer(frame.get(), 0), 0);
+  std::memcpy(frame->data[0], &sample, sizeof(sample));
+  EXPECT_TRUE(ApplyVolume(*frame, volume));
+  std::memcpy(&sample, frame->data[0], sizeof(sample));
+  return sample;
+}
+
+TEST(VolumeTest, ScalesRoundsAndClipsInTheSamplesOwnFormat) {
   const struct {
     int32_t volume;
     int16_t in, out;
@@ -25,10 +41,18 @@ TEST(VolumeTest, ScalesRoundsAndClips) {
       {128, -3, -1},   {128, -1, 0},        {256, -12345, -12345}, {0, 32767, 0},
   };
   for (const auto& c : cases) {
-    int16_t sample = c.in;
-    ApplyVolume(reinterpret_cast<uint8_t*>(&sample), sizeof(sample), c.volume);
-    EXPECT_EQ(sample, c.out) << c.in << " x " << c.volume << "/256";
+    for (const AVSampleFormat format : {AV_SAMPLE_FMT_S16, AV_SAMPLE_FMT_S16P}) {
+      EXPECT_EQ(Scaled<int16_t>(format, c.in, c.volume), c.out) << c.in << " x " << c.volume << "/256";
+    }
   }
+  // Deeper and other samples keep their own range and precision.
+  EXPECT_EQ(Scaled<int32_t>(AV_SAMPLE_FMT_S32, 0x12345677, 128), 0x091A2B3C);
+  EXPECT_EQ(Scaled<int32_t>(AV_SAMPLE_FMT_S32P, 0x7FFFFF00, 512), INT32_MAX);
+  EXPECT_EQ(Scaled<int64_t>(AV_SAMPLE_FMT_S64, INT64_MIN, 512), INT64_MIN);
+  EXPECT_EQ(Scaled<uint8_t>(AV_SAMPLE_FMT_U8, 200, 128), 164) << "around the middle, 128";
+  EXPECT_EQ(Scaled<uint8_t>(AV_SAMPLE_FMT_U8P, 250, 1024), 255);
+  EXPECT_FLOAT_EQ(Scaled<float>(AV_SAMPLE_FMT_FLTP, 0.3f, 128), 0.15f);
+  EXPECT_DOUBLE_EQ(Scaled<double>(AV_SAMPLE_FMT_DBL, -1.5, 512), -3.0) << "floating point is not clipped";
 }
 
 class DispatchTest : public testing::PipelineTest {
@@ -36,10 +60,11 @@ class DispatchTest : public testing::PipelineTest {
   // The input's streams decoded for no output.
   void OpenDecoding(PipelineJob& run, Fixture input) {
     ASSERT_NO_FATAL_FAILURE(run.AddInput(fixtures::Path(input)));
-    BuildInputTables(run.job, tables_);
-    for (auto& ist : tables_.InputStreams) ist->DecodingNeeded = true;
-    OpenDecoders(run.job, tables_);
-    for (auto& ist : tables_.InputStreams) ist->NextPts = 0;
+    TranscodeRun& transcode = run.NewRun();
+    BuildInputTables(transcode);
+    for (auto& ist : transcode.tables.InputStreams) ist->DecodingNeeded = true;
+    OpenDecoders(transcode);
+    for (auto& ist : transcode.tables.InputStreams) ist->NextPts = 0;
   }
   // The next packet of the job's first input, or of a file.
   PacketPtr Read(PipelineJob& run) { return Read(run.job.inputFiles[0].Context()); }
@@ -48,12 +73,6 @@ class DispatchTest : public testing::PipelineTest {
     if (av_read_frame(file, packet.get()) < 0) ADD_FAILURE() << "input ended";
     return packet;
   }
-  void TearDown() override {
-    tables_ = RunTables();
-    testing::PipelineTest::TearDown();
-  }
-
-  RunTables tables_;
 };
 
 TEST_F(DispatchTest, EveryFrameOfAPacketIsDecodedOnItsOwnClock) {
@@ -68,47 +87,47 @@ TEST_F(DispatchTest, EveryFrameOfAPacketIsDecodedOnItsOwnClock) {
   ASSERT_EQ(av_new_packet(packet.get(), static_cast<int>(payload.size())), 0);
   std::memcpy(packet->data, payload.data(), payload.size());
 
-  TInputStreamState& ist = *tables_.InputStreams[0];
+  TInputStreamState& ist = *run.transcode->tables.InputStreams[0];
   std::vector<int> sizes;
   std::vector<int64_t> clocks;
-  const int result = DecodePacket(run.job, ist, packet.get(), [&](DecodedData& data) {
-    sizes.push_back(data.sizeBytes);
+  const int result = DecodePacket(*run.transcode, ist, packet.get(), [&](DecodedData& data) {
+    sizes.push_back(data.samples->nb_samples);
     clocks.push_back(ist.Pts);
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(sizes, (std::vector<int>{4608, 4608, 4608}));
-  // 500000 x 4608 / 88200, truncated, per frame.
+  EXPECT_EQ(sizes, (std::vector<int>{1152, 1152, 1152}));
+  // 1000000 x 1152 / 44100, truncated, per frame.
   EXPECT_EQ(clocks, (std::vector<int64_t>{0, 26122, 52244}));
   EXPECT_EQ(ist.NextPts, 78366);
   EXPECT_EQ(run.CountLogged("Multiple frames in a packet from stream 0"), 2);
-  EXPECT_GE(run.job.run.DecodeSamples.size(), kMinDecodeSamplesBytes);
 }
 
-TEST_F(DispatchTest, DecodedAudioHasTheRequestedChannelCount) {
-  for (const int requested : {0, 2, 1}) {
-    SCOPED_TRACE(requested);
-    PipelineJob run;
-    tables_ = RunTables();
-    ASSERT_NO_FATAL_FAILURE(OpenDecoding(run, Fixture::kAc3Surround));  // 5.1, 1536 samples a frame, 48 kHz
-    TInputStreamState& ist = *tables_.InputStreams[0];
-    ist.RequestedChannels = requested;
-    const int channels = requested == 0 ? 6 : requested;
-    int blocks = 0;
-    bool sound = false;
-    for (int i = 0; i < 4; ++i) {
-      const PacketPtr packet = Read(run);
-      ASSERT_EQ(DecodePacket(run.job, ist, packet.get(),
-                             [&](DecodedData& data) {
-                               EXPECT_EQ(data.sizeBytes, 1536 * channels * 2);
-                               for (int b = 0; b < data.sizeBytes; ++b) sound |= data.samples[b] != 0;
-                               ++blocks;
-                             }),
-                0);
-    }
-    EXPECT_EQ(blocks, 4);
-    EXPECT_TRUE(sound);
-    EXPECT_EQ(ist.NextPts, 4 * 32000);
+// Decoded audio keeps the decoder's own sample format, rate and channels: the one conversion an
+// output needs comes later, in its own audio path.
+TEST_F(DispatchTest, DecodedAudioKeepsTheDecodersFormatAndChannels) {
+  PipelineJob run;
+  ASSERT_NO_FATAL_FAILURE(OpenDecoding(run, Fixture::kAc3Surround));  // 5.1, 1536 samples a frame, 48 kHz
+  TInputStreamState& ist = *run.transcode->tables.InputStreams[0];
+  int blocks = 0;
+  bool sound = false;
+  for (int i = 0; i < 4; ++i) {
+    const PacketPtr packet = Read(run);
+    ASSERT_EQ(DecodePacket(*run.transcode, ist, packet.get(),
+                           [&](DecodedData& data) {
+                             const AVFrame& frame = *data.samples;
+                             EXPECT_EQ(frame.format, AV_SAMPLE_FMT_FLTP);
+                             EXPECT_EQ(frame.nb_samples, 1536);
+                             EXPECT_EQ(frame.ch_layout.nb_channels, 6);
+                             EXPECT_EQ(frame.sample_rate, 48000);
+                             const auto* left = reinterpret_cast<const float*>(frame.extended_data[0]);
+                             for (int s = 0; s < frame.nb_samples; ++s) sound |= left[s] != 0.0f;
+                             ++blocks;
+                           }),
+              0);
   }
+  EXPECT_EQ(blocks, 4);
+  EXPECT_TRUE(sound);
+  EXPECT_EQ(ist.NextPts, 4 * 32000);
 }
 
 TEST_F(DispatchTest, AnUndecodablePacketIsADecodingError) {
@@ -117,17 +136,18 @@ TEST_F(DispatchTest, AnUndecodablePacketIsADecodingError) {
   const PacketPtr packet = MakePacket();
   ASSERT_EQ(av_new_packet(packet.get(), 417), 0);
   std::memset(packet->data, 0, 417);
-  EXPECT_EQ(ProcessPacket(run.job, tables_, 0, packet.get()), -1);
+  EXPECT_EQ(ProcessPacket(*run.transcode, 0, packet.get()), -1);
 }
 
 TEST_F(DispatchTest, CopiesStartAtAKeyPacketAndTakeAMissingDtsFromTheClock) {
   PipelineJob run;
   ASSERT_NO_FATAL_FAILURE(run.AddInput(fixtures::Path(Fixture::kAviMpeg4Mp3)));
   ASSERT_NO_FATAL_FAILURE(run.AddOutput(Path("out.mkv"), "an\nvcodec=copy"));
-  PrepareRun(run.job, tables_);
-  StartOutputs(run.job);
-  TOutputStreamState& ost = *tables_.OutputStreams[0];
-  TInputStreamState& ist = *tables_.InputStreams[0];
+  TranscodeRun& transcode = run.NewRun();
+  PrepareRun(transcode);
+  StartOutputs(transcode);
+  TOutputStreamState& ost = *transcode.tables.OutputStreams[0];
+  TInputStreamState& ist = *transcode.tables.InputStreams[0];
   const auto nextVideo = [&] {
     PacketPtr packet = Read(run);
     while (packet->stream_index != 0) packet = Read(run);
@@ -137,27 +157,28 @@ TEST_F(DispatchTest, CopiesStartAtAKeyPacketAndTakeAMissingDtsFromTheClock) {
   for (int i = 0; i < 3; ++i) {
     const PacketPtr packet = nextVideo();
     packet->flags &= ~AV_PKT_FLAG_KEY;
-    ASSERT_EQ(ProcessPacket(run.job, tables_, 0, packet.get()), 0);
+    ASSERT_EQ(ProcessPacket(transcode, 0, packet.get()), 0);
   }
   EXPECT_EQ(ost.FrameNumber, 0);
-  EXPECT_EQ(run.job.run.VideoBytes, 0);
+  EXPECT_EQ(transcode.state.VideoBytes, 0);
   PacketPtr packet = nextVideo();
   while ((packet->flags & AV_PKT_FLAG_KEY) == 0) packet = nextVideo();
-  ASSERT_EQ(ProcessPacket(run.job, tables_, 0, packet.get()), 0);
+  ASSERT_EQ(ProcessPacket(transcode, 0, packet.get()), 0);
   EXPECT_EQ(ost.FrameNumber, 1);
   EXPECT_EQ(ost.SyncPos, 1);
-  EXPECT_EQ(run.job.run.VideoBytes, packet->size);
+  EXPECT_EQ(transcode.state.VideoBytes, packet->size);
 
   // A packet without timestamps is placed at the stream's predicted time.
   packet = nextVideo();
   packet->dts = packet->pts = AV_NOPTS_VALUE;
   const int64_t expectedUs = ist.NextPts;
-  ASSERT_EQ(ProcessPacket(run.job, tables_, 0, packet.get()), 0);
+  ASSERT_EQ(ProcessPacket(transcode, 0, packet.get()), 0);
   EXPECT_EQ(ist.Pts, expectedUs);
   EXPECT_EQ(ost.EndTs, av_rescale_q(expectedUs, AV_TIME_BASE_Q, ost.Stream->time_base) +
                            av_rescale_q(packet->duration, ist.Stream->time_base, ost.Stream->time_base));
   EXPECT_EQ(ost.FrameNumber, 2);
   ASSERT_GE(av_write_trailer(run.job.outputFiles[0].Context()), 0);
+  run.transcode.reset();
   run.job.ReleaseOptionState();
 
   const testing::MediaSummary output = testing::Inspect(Path("out.mkv"));
@@ -170,9 +191,10 @@ TEST_F(DispatchTest, LocalHeadersPutTheStreamHeadersInFrontOfKeyPackets) {
   PipelineJob run;
   ASSERT_NO_FATAL_FAILURE(run.AddInput(fixtures::Path(Fixture::kAviMpeg4Mp3)));
   ASSERT_NO_FATAL_FAILURE(run.AddOutput(Path("out.avi"), "an\nvglobal=2\nvcodec=copy"));
-  PrepareRun(run.job, tables_);
-  StartOutputs(run.job);
-  const AVCodecParameters* parameters = tables_.InputStreams[0]->Stream->codecpar;
+  TranscodeRun& transcode = run.NewRun();
+  PrepareRun(transcode);
+  StartOutputs(transcode);
+  const AVCodecParameters* parameters = transcode.tables.InputStreams[0]->Stream->codecpar;
   ASSERT_GT(parameters->extradata_size, 0);
   const std::vector<uint8_t> headers(parameters->extradata,
                                      parameters->extradata + parameters->extradata_size);
@@ -183,10 +205,11 @@ TEST_F(DispatchTest, LocalHeadersPutTheStreamHeadersInFrontOfKeyPackets) {
   const int size = packet->size;
   packet->data += headers.size();
   packet->size -= static_cast<int>(headers.size());
-  ASSERT_EQ(ProcessPacket(run.job, tables_, 0, packet.get()), 0);
+  ASSERT_EQ(ProcessPacket(transcode, 0, packet.get()), 0);
   packet->data -= headers.size();
   packet->size = size;
   ASSERT_GE(av_write_trailer(run.job.outputFiles[0].Context()), 0);
+  run.transcode.reset();
   run.job.ReleaseOptionState();
 
   AVFormatContext* opened = nullptr;
@@ -202,11 +225,12 @@ TEST_F(DispatchTest, EncodedFramesAreWrittenCountedAndDrained) {
   ASSERT_NO_FATAL_FAILURE(run.AddInput(fixtures::Path(Fixture::kAviMpeg4Mp3)));
   ASSERT_NO_FATAL_FAILURE(
       run.AddOutput(Path("out.mkv"), "an\nvcodec=mpeg4\nbf=2\npass=1\npasslogfile=" + Path("stats")));
-  PrepareRun(run.job, tables_);
-  StartOutputs(run.job);
-  TOutputStreamState& ost = *tables_.OutputStreams[0];
+  TranscodeRun& transcode = run.NewRun();
+  PrepareRun(transcode);
+  StartOutputs(transcode);
+  TOutputStreamState& ost = *transcode.tables.OutputStreams[0];
   const AVCodecContext* enc = ost.Encoder();
-  AVFormatContext* os = OutputContext(run.job, ost);
+  AVFormatContext* os = OutputContext(transcode, ost);
 
   const FramePtr frame = MakeFrame();
   frame->format = enc->pix_fmt;
@@ -221,18 +245,18 @@ TEST_F(DispatchTest, EncodedFramesAreWrittenCountedAndDrained) {
   int written = 0;
   for (int i = 0; i < 10; ++i) {
     frame->pts = i;
-    written += EncodeFrame(run.job, os, ost, frame.get()) > 0 ? 1 : 0;
+    written += EncodeFrame(transcode, os, ost, frame.get()) > 0 ? 1 : 0;
   }
   // B-frames hold pictures back until the encoder is drained.
   EXPECT_LT(written, 10);
-  DrainEncoder(run.job, os, ost);
-  DrainEncoder(run.job, os, ost);  // a second drain finds nothing and is no failure
-  EXPECT_GT(run.job.run.VideoBytes, 0);
+  DrainEncoder(transcode, os, ost);
+  DrainEncoder(transcode, os, ost);  // a second drain finds nothing and is no failure
+  EXPECT_GT(transcode.state.VideoBytes, 0);
   EXPECT_GT(ost.CodedQuality, 0);
   // The output position has reached the last picture (pts 9 of 1/25 s).
   EXPECT_GE(static_cast<double>(ost.EndTs) * av_q2d(ost.Stream->time_base), 0.36 - 0.001);
   ASSERT_GE(av_write_trailer(os), 0);
-  tables_ = RunTables();  // closes the statistics file
+  run.transcode.reset();  // closes the statistics file
   run.job.ReleaseOptionState();
 
   const testing::MediaSummary output = testing::Inspect(Path("out.mkv"));

@@ -32,16 +32,16 @@ TEST(CorrectTimestampsTest, AppliesOffsetAndScaleAndClosesDiscontinuities) {
     run.job.settings.copyTimestamps = c.copyTimestamps;
     run.job.settings.timestampScales[0][0] = c.scale;
     run.job.inputFiles[0].timestampOffsetUs = c.offsetUs;
-    RunTables tables;
-    BuildInputTables(run.job, tables);
-    TInputStreamState& ist = *tables.InputStreams[0];
+    TranscodeRun& transcode = run.NewRun();
+    BuildInputTables(transcode);
+    TInputStreamState& ist = *transcode.tables.InputStreams[0];
     ASSERT_EQ(av_cmp_q(ist.Stream->time_base, AVRational{1, kSecond}), 0);
     ist.Pts = 960000;  // the stream was at 0.96 s and expects its next packet at 1 s
     ist.NextPts = 1000000;
     const PacketPtr packet = MakePacket();
     packet->dts = c.dts;
     packet->pts = c.pts;
-    CorrectTimestamps(run.job, 0, ist, *packet);
+    CorrectTimestamps(transcode, 0, ist, *packet);
     EXPECT_EQ(packet->dts, c.expectedDts);
     EXPECT_EQ(packet->pts, c.expectedPts);
     EXPECT_EQ(run.job.inputFiles[0].timestampOffsetUs, c.expectedOffsetUs);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "job/custom_ffmpeg.h"
 #include "options/option_parser.h"
 #include "pipeline/transcode.h"
+#include "pipeline/transcode_run.h"
 #include "quorbel/exceptions.h"
 #include "quorbel/fixtures.h"
 #include "setup/file_setup.h"
@@ -66,8 +68,15 @@ class PipelineJob {
     return count;
   }
 
+  // A run of the job for a test that drives its parts one by one; each call makes a new one.
+  TranscodeRun& NewRun() {
+    transcode = std::make_unique<TranscodeRun>(job);
+    return *transcode;
+  }
+
   TCustomFFmpeg job;
   std::vector<std::string> lines;
+  std::unique_ptr<TranscodeRun> transcode;  // declared after the job: it ends first
 };
 
 struct StreamSummary {

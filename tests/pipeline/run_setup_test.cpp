@@ -17,20 +17,18 @@ using testing::PipelineJob;
 
 class RunSetupTest : public testing::PipelineTest {
  protected:
-  // PrepareRun on the configured job; the job runner's clean-up follows when the test ends.
+  // PrepareRun on a new run of the configured job, which ends with the job.
   void Prepare(PipelineJob& run) {
+    transcode_ = &run.NewRun();
     try {
-      PrepareRun(run.job, tables_);
+      PrepareRun(*transcode_);
     } catch (const FFMpegException& error) {
       FAIL() << error.what();
     }
   }
-  void TearDown() override {
-    tables_ = RunTables();
-    testing::PipelineTest::TearDown();
-  }
+  RunTables& Tables() { return transcode_->tables; }
 
-  RunTables tables_;
+  TranscodeRun* transcode_ = nullptr;  // the last prepared run
 };
 
 TEST_F(RunSetupTest, SetupFailuresEndTheRunAndLeaveNoOutputFile) {
@@ -91,15 +89,15 @@ TEST_F(RunSetupTest, SourcesAreTheFirstUnclaimedStreamOfTheirKindElseTheLast) {
   ASSERT_NO_FATAL_FAILURE(run.AddOutput(Path("out.mkv"), "vcodec=copy\nacodec=copy"));
   ParseOptionText(run.job, "vcodec=copy\nnewvideo\nacodec=copy\nnewaudio");
   ASSERT_NO_FATAL_FAILURE(Prepare(run));
-  ASSERT_EQ(tables_.OutputStreams.size(), 4u);
+  ASSERT_EQ(Tables().OutputStreams.size(), 4u);
   const int expected[] = {0, 1, 2, 1};  // video, audio, second video, second audio: the same again
   for (size_t n = 0; n < 4; ++n) {
-    EXPECT_EQ(tables_.OutputStreams[n]->SourceIndex, expected[n]) << n;
-    EXPECT_EQ(tables_.OutputStreams[n]->SyncStream,
-              tables_.InputStreams[static_cast<size_t>(expected[n])].get());
+    EXPECT_EQ(Tables().OutputStreams[n]->SourceIndex, expected[n]) << n;
+    EXPECT_EQ(Tables().OutputStreams[n]->SyncStream,
+              Tables().InputStreams[static_cast<size_t>(expected[n])].get());
   }
-  EXPECT_EQ(tables_.InputFiles[1].FirstStream, 2);
-  for (const auto& ist : tables_.InputStreams) EXPECT_FALSE(ist->Discard);
+  EXPECT_EQ(Tables().InputFiles[1].FirstStream, 2);
+  for (const auto& ist : Tables().InputStreams) EXPECT_FALSE(ist->Discard);
 }
 
 TEST_F(RunSetupTest, CopiedStreamsTakeTheSourcesParameters) {
@@ -107,9 +105,9 @@ TEST_F(RunSetupTest, CopiedStreamsTakeTheSourcesParameters) {
   ASSERT_NO_FATAL_FAILURE(run.AddInput(fixtures::Path(Fixture::kAviMpeg4Mp3)));
   ASSERT_NO_FATAL_FAILURE(run.AddOutput(Path("out.mp4"), "vcodec=copy\nacodec=copy"));
   ASSERT_NO_FATAL_FAILURE(Prepare(run));
-  const AVStream* inputVideo = tables_.InputStreams[0]->Stream;
-  const AVCodecParameters* video = tables_.OutputStreams[0]->Stream->codecpar;
-  const AVCodecParameters* audio = tables_.OutputStreams[1]->Stream->codecpar;
+  const AVStream* inputVideo = Tables().InputStreams[0]->Stream;
+  const AVCodecParameters* video = Tables().OutputStreams[0]->Stream->codecpar;
+  const AVCodecParameters* audio = Tables().OutputStreams[1]->Stream->codecpar;
   EXPECT_EQ(video->codec_id, AV_CODEC_ID_MPEG4);
   EXPECT_EQ(video->width, 160);
   EXPECT_EQ(video->height, 120);
@@ -118,9 +116,9 @@ TEST_F(RunSetupTest, CopiedStreamsTakeTheSourcesParameters) {
   // MP4 has its own tag for MPEG-4 video: the AVI FourCC is left for the multiplexer to replace.
   EXPECT_NE(inputVideo->codecpar->codec_tag, 0u);
   EXPECT_EQ(video->codec_tag, 0u);
-  EXPECT_EQ(av_cmp_q(tables_.OutputStreams[0]->Stream->time_base, inputVideo->time_base), 0);
-  EXPECT_FALSE(tables_.OutputStreams[0]->EncodingNeeded);
-  EXPECT_FALSE(tables_.InputStreams[0]->DecodingNeeded);
+  EXPECT_EQ(av_cmp_q(Tables().OutputStreams[0]->Stream->time_base, inputVideo->time_base), 0);
+  EXPECT_FALSE(Tables().OutputStreams[0]->EncodingNeeded);
+  EXPECT_FALSE(Tables().InputStreams[0]->DecodingNeeded);
   for (const OutputStream& output : run.job.outputFiles[0].streams) EXPECT_FALSE(output.encoder->IsOpen());
   for (const InputStream& input : run.job.inputFiles[0].streams) EXPECT_FALSE(input.decoder->IsOpen());
 }
@@ -130,8 +128,8 @@ TEST_F(RunSetupTest, ACoarseCodecTimeBaseReplacesAFineStreamTimeBase) {
   ASSERT_NO_FATAL_FAILURE(run.AddInput(fixtures::Path(Fixture::kMpegTsDtsJump)));  // 1/90000
   ASSERT_NO_FATAL_FAILURE(run.AddOutput(Path("out.avi"), "vcodec=copy\nacodec=copy"));
   ASSERT_NO_FATAL_FAILURE(Prepare(run));
-  EXPECT_EQ(av_cmp_q(tables_.OutputStreams[0]->Stream->time_base, AVRational{1, 25}), 0);
-  EXPECT_EQ(av_cmp_q(tables_.OutputStreams[1]->Stream->time_base, AVRational{1, 48000}), 0);
+  EXPECT_EQ(av_cmp_q(Tables().OutputStreams[0]->Stream->time_base, AVRational{1, 25}), 0);
+  EXPECT_EQ(av_cmp_q(Tables().OutputStreams[1]->Stream->time_base, AVRational{1, 48000}), 0);
 }
 
 TEST_F(RunSetupTest, VideoEncodingDecidesCropPadAndRescale) {
@@ -150,13 +148,12 @@ TEST_F(RunSetupTest, VideoEncodingDecidesCropPadAndRescale) {
     PipelineJob run;
     ASSERT_NO_FATAL_FAILURE(run.AddInput(fixtures::Path(Fixture::kPal720x576)));
     ASSERT_NO_FATAL_FAILURE(run.AddOutput(Path("out.avi"), std::string("an\nvcodec=mpeg4\n") + c.options));
-    tables_ = RunTables();
     ASSERT_NO_FATAL_FAILURE(Prepare(run));
-    const TOutputStreamState& ost = *tables_.OutputStreams[0];
+    const TOutputStreamState& ost = *Tables().OutputStreams[0];
     EXPECT_TRUE(ost.EncodingNeeded);
-    EXPECT_TRUE(tables_.InputStreams[0]->DecodingNeeded);
+    EXPECT_TRUE(Tables().InputStreams[0]->DecodingNeeded);
     EXPECT_EQ(ost.VideoResample, c.resample);
-    EXPECT_EQ(ost.Scaler != nullptr, c.resample);
+    EXPECT_EQ(ost.Scaler.IsPrepared(), c.resample);
     EXPECT_EQ(ost.VideoCrop, c.crop);
     EXPECT_EQ(ost.CropLeftBand, c.cropLeft);
     EXPECT_EQ(ost.VideoPad, c.pad);
@@ -165,15 +162,16 @@ TEST_F(RunSetupTest, VideoEncodingDecidesCropPadAndRescale) {
     if (c.resample) {
       EXPECT_EQ(ost.ResampleHeight, 576);
     }
-    // Encoder and decoder are open until the run closes them or the files are released.
+    // Encoder and decoder are open until the run ends.
     EXPECT_TRUE(run.job.outputFiles[0].streams[0].encoder->IsOpen());
     EXPECT_TRUE(run.job.inputFiles[0].streams[0].decoder->IsOpen());
-    run.job.ReleaseOptionState();
-    EXPECT_TRUE(run.job.outputFiles.empty());
+    run.transcode.reset();
+    EXPECT_FALSE(run.job.outputFiles[0].streams[0].encoder->IsOpen());
+    EXPECT_FALSE(run.job.inputFiles[0].streams[0].decoder->IsOpen());
   }
 }
 
-TEST_F(RunSetupTest, AudioEncodingDecidesResamplingAndTheDecodedChannels) {
+TEST_F(RunSetupTest, AudioEncodingDecidesResamplingAndTheEncodersChannels) {
   const struct {
     const char* options;
     bool resample;
@@ -189,14 +187,13 @@ TEST_F(RunSetupTest, AudioEncodingDecidesResamplingAndTheDecodedChannels) {
     PipelineJob run;
     ASSERT_NO_FATAL_FAILURE(run.AddInput(fixtures::Path(Fixture::kAviMpeg4Mp3)));  // 44100 Hz stereo
     ASSERT_NO_FATAL_FAILURE(run.AddOutput(Path("out.mkv"), std::string("vn\nacodec=mp2\n") + c.options));
-    tables_ = RunTables();
     ASSERT_NO_FATAL_FAILURE(Prepare(run));
-    const TOutputStreamState& ost = *tables_.OutputStreams[0];
+    const TOutputStreamState& ost = *Tables().OutputStreams[0];
     EXPECT_EQ(ost.AudioResample, c.resample);
     EXPECT_NE(ost.AudioFifo, nullptr);
-    EXPECT_EQ(tables_.InputStreams[1]->RequestedChannels, c.channels);
-    EXPECT_TRUE(tables_.InputStreams[1]->DecodingNeeded);
-    EXPECT_FALSE(tables_.InputStreams[0]->DecodingNeeded);
+    EXPECT_EQ(ost.Encoder()->ch_layout.nb_channels, c.channels);
+    EXPECT_TRUE(Tables().InputStreams[1]->DecodingNeeded);
+    EXPECT_FALSE(Tables().InputStreams[0]->DecodingNeeded);
   }
 }
 
@@ -209,9 +206,9 @@ TEST_F(RunSetupTest, TwoPassStatisticsFilesAreNamedByOutputStreamPosition) {
         run.AddOutput(Path("out.mkv"), "vcodec=mpeg4\nacodec=copy\npass=1\npasslogfile=" + prefix));
     ParseOptionText(run.job, "vcodec=mpeg4\nnewvideo");
     ASSERT_NO_FATAL_FAILURE(Prepare(run));
-    EXPECT_NE(tables_.OutputStreams[0]->PassLogFile, nullptr);
-    EXPECT_EQ(tables_.OutputStreams[1]->PassLogFile, nullptr);
-    EXPECT_NE(tables_.OutputStreams[2]->PassLogFile, nullptr);
+    EXPECT_NE(Tables().OutputStreams[0]->PassLogFile, nullptr);
+    EXPECT_EQ(Tables().OutputStreams[1]->PassLogFile, nullptr);
+    EXPECT_NE(Tables().OutputStreams[2]->PassLogFile, nullptr);
   }
   EXPECT_TRUE(std::filesystem::exists(prefix + "-0.log"));
   EXPECT_FALSE(std::filesystem::exists(prefix + "-1.log"));
@@ -224,10 +221,10 @@ TEST_F(RunSetupTest, TwoPassStatisticsFilesAreNamedByOutputStreamPosition) {
     ASSERT_NO_FATAL_FAILURE(run.AddInput(fixtures::Path(Fixture::kAviMpeg4Mp3)));
     ASSERT_NO_FATAL_FAILURE(
         run.AddOutput(Path("out.mkv"), "vcodec=mpeg4\nan\npass=2\npasslogfile=" + prefix));
-    tables_ = RunTables();
-    BuildInputTables(run.job, tables_);
-    BuildOutputTable(run.job, tables_);
-    ConfigureStreams(run.job, tables_);
+    TranscodeRun& transcode = run.NewRun();
+    BuildInputTables(transcode);
+    BuildOutputTable(transcode);
+    ConfigureStreams(transcode);
     ASSERT_NE(run.job.outputFiles[0].streams[0].encoder->Context()->stats_in, nullptr);
     EXPECT_STREQ(run.job.outputFiles[0].streams[0].encoder->Context()->stats_in, "in:0 out:0 type:1 q:2;\n");
   }
@@ -248,35 +245,36 @@ TEST_F(RunSetupTest, LargePicturesRaiseTheEncodeBuffer) {
   ASSERT_NO_FATAL_FAILURE(run.AddInput(fixtures::Path(Fixture::kAviMpeg4Mp3)));
   ASSERT_NO_FATAL_FAILURE(run.AddOutput(Path("out.mkv"), "an\nvcodec=mpeg4\ns=1920x1080"));
   ASSERT_NO_FATAL_FAILURE(Prepare(run));
-  EXPECT_EQ(run.job.run.EncodeBufferSize, 8294400);
-  EXPECT_NE(run.job.run.EncodeBuffer, nullptr);
+  EXPECT_EQ(transcode_->state.EncodeBufferSize, 8294400);
+  EXPECT_NE(transcode_->state.EncodeBuffer, nullptr);
 }
 
-// Codecs opened before the failure stay open until the job's files are released, which close them
-// before their containers.
-TEST_F(RunSetupTest, CodecsThatCannotOpenFailTheRunAndStayOpenUntilTheFilesAreReleased) {
+// The codecs opened before the failure are closed as the run ends, before the job's files (their
+// containers) are released.
+TEST_F(RunSetupTest, CodecsThatCannotOpenFailTheRunWhichClosesTheOnesItOpened) {
   // A codec the libraries only decode (for an output), and a stream of no codec (for an input).
   const FormatContextPtr spareFile(avformat_alloc_context());
   AVStream* unknown = avformat_new_stream(spareFile.get(), nullptr);
   unknown->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
   media::Encoder decodedOnly(nullptr, AVMEDIA_TYPE_AUDIO, AV_CODEC_ID_WMAPRO);
+  decodedOnly.Context()->sample_fmt = AV_SAMPLE_FMT_FLTP;
+  decodedOnly.Context()->sample_rate = 44100;
+  av_channel_layout_default(&decodedOnly.Context()->ch_layout, 2);
   media::Decoder noDecoder(*unknown, nullptr);
   const struct {
     std::function<void(TCustomFFmpeg&)> breakCodec;
     const char* message;
-    size_t openEncoders;  // when the failure is raised
   } cases[] = {
       {[&](TCustomFFmpeg& job) { job.outputFiles[0].streams[1].encoder = &decodedOnly; },
-       "Unsupported codec for output stream #0.1", 1},
+       "Unsupported codec for output stream #0.1"},
       {[](TCustomFFmpeg& job) { job.outputFiles[0].streams[1].encoder->Context()->sample_rate = 0; },
        "Error while opening codec for output stream #0.1 - maybe incorrect parameters such as bit_rate, "
        "rate, "
-       "width or height",
-       1},
+       "width or height"},
       {[&](TCustomFFmpeg& job) { job.inputFiles[0].streams[1].decoder = &noDecoder; },
-       "Unsupported codec (id=0) for input stream #0.1", 2},
+       "Unsupported codec (id=0) for input stream #0.1"},
       {[](TCustomFFmpeg& job) { job.inputFiles[0].streams[1].decoder->Context()->sample_rate = -1; },
-       "Error while opening codec for input stream #0.1", 2},
+       "Error while opening codec for input stream #0.1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -290,11 +288,8 @@ TEST_F(RunSetupTest, CodecsThatCannotOpenFailTheRunAndStayOpenUntilTheFilesAreRe
     } catch (const FFMpegException& error) {
       EXPECT_EQ(error.what(), std::string(c.message));
     }
-    size_t openEncoders = 0;
-    for (const OutputStream& output : run.job.outputFiles[0].streams)
-      openEncoders += output.encoder->IsOpen();
-    EXPECT_EQ(openEncoders, c.openEncoders);
-    EXPECT_EQ(run.job.run.EncodeBuffer, nullptr);
+    for (const OutputStream& output : run.job.outputFiles[0].streams) EXPECT_FALSE(output.encoder->IsOpen());
+    for (const InputStream& input : run.job.inputFiles[0].streams) EXPECT_FALSE(input.decoder->IsOpen());
     run.job.ReleaseOptionState();
     EXPECT_TRUE(run.job.outputFiles.empty());
     EXPECT_FALSE(std::filesystem::exists(Path("out.mkv")));

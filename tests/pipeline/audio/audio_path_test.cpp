@@ -1,5 +1,5 @@
 // The audio path block by block, on a prepared run: synchronisation (silence, dropping,
-// compensation), the FIFO and whole encoder frames, sample-based encoders, the resampler.
+// compensation), the FIFO and whole encoder frames, sample-based encoders, the converter.
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,37 +37,43 @@ class AudioPathTest : public testing::PipelineTest {
     ASSERT_NO_FATAL_FAILURE(run_->AddInput(fixtures::Path(Fixture::kMp3Only)));
     ASSERT_NO_FATAL_FAILURE(run_->AddOutput(file_, options));
     run_->job.SetVerbosity(3);  // the synchronisation lines are debug lines
-    PrepareRun(run_->job, tables_);
-    StartOutputs(run_->job);
+    TranscodeRun& transcode = run_->NewRun();
+    PrepareRun(transcode);
+    StartOutputs(transcode);
   }
-  TOutputStreamState& Ost() { return *tables_.OutputStreams[0]; }
-  TInputStreamState& Ist() { return *tables_.InputStreams[0]; }
-  AVFormatContext* Os() { return OutputContext(run_->job, Ost()); }
-  size_t FifoBytes() { return av_fifo_can_read(Ost().AudioFifo.get()); }
+  TranscodeRun& Run() { return *run_->transcode; }
+  TOutputStreamState& Ost() { return *Run().tables.OutputStreams[0]; }
+  TInputStreamState& Ist() { return *Run().tables.InputStreams[0]; }
+  AVFormatContext* Os() { return OutputContext(Run(), Ost()); }
+  int FifoSamples() { return av_audio_fifo_size(Ost().AudioFifo.get()); }
 
-  // A block of `count` sample frames of `channels` channels, channel c at kLevel + c, at the
-  // input clock ptsUs.
+  // A block of `count` samples of `channels` interleaved 16-bit channels, channel c at kLevel + c,
+  // at the input clock ptsUs, as the decoder would give it.
   void Feed(int64_t ptsUs, int count = kBlockSamples, int channels = 2) {
-    std::vector<int16_t> block(static_cast<size_t>(count * channels));
-    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<int16_t>(kLevel + i % channels);
+    const FramePtr block = MakeFrame();
+    block->format = AV_SAMPLE_FMT_S16;
+    block->sample_rate = kRate;
+    block->nb_samples = count;
+    av_channel_layout_default(&block->ch_layout, channels);
+    ASSERT_GE(av_frame_get_buffer(block.get(), 0), 0);
+    auto* samples = reinterpret_cast<int16_t*>(block->data[0]);
+    for (int i = 0; i < count * channels; ++i) samples[i] = static_cast<int16_t>(kLevel + i % channels);
     Ist().Pts = ptsUs;
-    EncodeAudio(run_->job, Os(), Ost(), Ist(), reinterpret_cast<const uint8_t*>(block.data()),
-                count * channels * 2);
+    EncodeAudio(Run(), Os(), Ost(), Ist(), *block);
   }
 
   // Ends the stream as the dispatcher does, writes the trailer and reads the file back.
   testing::DecodedAudio Finish() {
-    if (Ost().Encoder()->frame_size > 1) {
-      EncodeAudioRemainder(run_->job, Os(), Ost());
-      DrainEncoder(run_->job, Os(), Ost());
-    }
+    EncodeAudioRemainder(Run(), Os(), Ost());
+    if (Ost().Encoder()->frame_size > 1) DrainEncoder(Run(), Os(), Ost());
     EXPECT_GE(av_write_trailer(Os()), 0);
     Release();
     return testing::DecodeAudio(file_);
   }
   void Release() {
-    tables_ = RunTables();
-    if (run_) run_->job.ReleaseOptionState();
+    if (!run_) return;
+    run_->transcode.reset();
+    run_->job.ReleaseOptionState();
   }
   void TearDown() override {
     Release();
@@ -81,7 +87,6 @@ class AudioPathTest : public testing::PipelineTest {
   }
 
   std::unique_ptr<PipelineJob> run_;
-  RunTables tables_;
   std::string file_;
 };
 
@@ -122,7 +127,6 @@ TEST_F(AudioPathTest, ALongGapIsPaddedOverSeveralBlocksUnderTheCap) {
 
 TEST_F(AudioPathTest, CappedSilenceKeepsWholeSampleFrames) {
   ASSERT_NO_FATAL_FAILURE(Start("out.wav", "acodec=pcm_s16le\nac=6\nasync=1"));
-  ASSERT_EQ(Ist().RequestedChannels, 6);
   // 131,072 - 13,824 bytes of room is not a whole number of 12-byte sample frames.
   Feed(2000000, kBlockSamples, 6);
   EXPECT_EQ(Ost().SyncPos, 9770 + kBlockSamples);
@@ -140,7 +144,7 @@ TEST_F(AudioPathTest, AnEarlyStartIsDroppedUntilTheClockIsReached) {
     EXPECT_EQ(Ost().SyncPos, 0);
     EXPECT_TRUE(Ist().IsStart);
   }
-  EXPECT_EQ(run_->job.run.AudioBytes, 0);
+  EXPECT_EQ(Run().state.AudioBytes, 0);
   Feed(-200000 + 7 * kBlockUs);
   EXPECT_FALSE(Ist().IsStart);
   EXPECT_EQ(Ost().SyncPos, kBlockSamples - 756);
@@ -200,16 +204,16 @@ TEST_F(AudioPathTest, OnlyWholeEncoderFramesLeaveTheFifo) {
     ASSERT_NO_FATAL_FAILURE(Start(c.file, std::string("acodec=") + c.codec));
     ASSERT_EQ(Ost().Encoder()->frame_size, c.frameSize);
     Feed(0, 1000);
-    EXPECT_EQ(FifoBytes(), 4000u);
+    EXPECT_EQ(FifoSamples(), 1000);
     EXPECT_EQ(Ost().SyncPos, 0);
     Feed(ClockOf(1000), 1000);
     EXPECT_EQ(Ost().SyncPos, c.frameSize);
-    EXPECT_EQ(FifoBytes(), static_cast<size_t>(2000 - c.frameSize) * 4);
-    EncodeAudioRemainder(run_->job, Os(), Ost());
-    EXPECT_EQ(FifoBytes(), c.shortLastFrame ? 0u : static_cast<size_t>(2000 - c.frameSize) * 4);
+    EXPECT_EQ(FifoSamples(), 2000 - c.frameSize);
+    EncodeAudioRemainder(Run(), Os(), Ost());
+    EXPECT_EQ(FifoSamples(), c.shortLastFrame ? 0 : 2000 - c.frameSize);
     EXPECT_EQ(Ost().SyncPos, c.shortLastFrame ? 2000 : c.frameSize);
-    DrainEncoder(run_->job, Os(), Ost());
-    EXPECT_GT(run_->job.run.AudioBytes, 0);
+    DrainEncoder(Run(), Os(), Ost());
+    EXPECT_GT(Run().state.AudioBytes, 0);
     EXPECT_GE(av_write_trailer(Os()), 0);
     Release();
     const testing::DecodedAudio audio = testing::DecodeAudio(file_);
@@ -222,38 +226,44 @@ TEST_F(AudioPathTest, OnlyWholeEncoderFramesLeaveTheFifo) {
 TEST_F(AudioPathTest, SampleBasedEncodersTakeEachBlockWhole) {
   ASSERT_NO_FATAL_FAILURE(Start("out.wav", "acodec=pcm_s16le"));
   Feed(0, 1000);
-  EXPECT_EQ(FifoBytes(), 0u);
+  EXPECT_EQ(FifoSamples(), 0);
   EXPECT_EQ(Ost().SyncPos, 1000);
-  EXPECT_EQ(run_->job.run.AudioBytes, 4000);
+  EXPECT_EQ(Run().state.AudioBytes, 4000);
   Feed(ClockOf(1000), 300);
   EXPECT_EQ(Ost().SyncPos, 1300);
-  EXPECT_EQ(run_->job.run.AudioBytes, 5200);
+  EXPECT_EQ(Run().state.AudioBytes, 5200);
   EXPECT_EQ(Finish().Frames(), 1300);
 }
 
-TEST_F(AudioPathTest, AChannelCountOtherThanTheEncodersTurnsTheResamplerOn) {
+TEST_F(AudioPathTest, SamplesAsTheEncoderTakesThemPassWithoutAConverter) {
+  ASSERT_NO_FATAL_FAILURE(Start("out.wav", "acodec=pcm_s16le"));
+  Feed(0, kBlockSamples, 2);
+  EXPECT_FALSE(Ost().Converter.IsConfigured());
+  const testing::DecodedAudio audio = Finish();
+  ASSERT_EQ(audio.Frames(), kBlockSamples);
+  EXPECT_EQ(audio.At(kBlockSamples - 1, 1), kLevel + 1);
+}
+
+TEST_F(AudioPathTest, AChannelCountOtherThanTheEncodersTurnsTheConverterOn) {
   ASSERT_NO_FATAL_FAILURE(Start("out.wav", "acodec=pcm_s16le"));
   ASSERT_FALSE(Ost().AudioResample);
-  Ist().RequestedChannels = 6;  // blocks arrive as 5.1
-  Feed(0, kBlockSamples, 6);
-  EXPECT_TRUE(Ost().AudioResample);
-  ASSERT_NE(Ost().Resampler, nullptr);
+  Feed(0, kBlockSamples, 6);  // blocks arrive as 5.1
+  ASSERT_TRUE(Ost().Converter.IsConfigured());
   const testing::DecodedAudio audio = Finish();
   ASSERT_EQ(audio.channels, 2);
   EXPECT_EQ(audio.Frames(), kBlockSamples);
   EXPECT_GT(audio.At(kBlockSamples / 2, 0), 0);
 }
 
-TEST_F(AudioPathTest, APairTheResamplerRefusesEndsTheRun) {
+TEST_F(AudioPathTest, APairTheConverterRefusesEndsTheRun) {
   ASSERT_NO_FATAL_FAILURE(Start("out.wav", "acodec=pcm_s16le"));
-  Ist().RequestedChannels = 65;
   try {
     Feed(0, 16, 65);
     ADD_FAILURE() << "no exception";
   } catch (const FFMpegException& error) {
     EXPECT_STREQ(error.what(), "Can not resample 65 channels @ 44100 Hz to 2 channels @ 44100 Hz");
   }
-  EXPECT_EQ(Ost().Resampler, nullptr);
+  EXPECT_FALSE(Ost().Converter.IsConfigured());
 }
 
 }  // namespace

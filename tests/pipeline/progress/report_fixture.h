@@ -11,7 +11,7 @@
 
 #include "base/av_ptr.h"
 #include "job/custom_ffmpeg.h"
-#include "pipeline/run_tables.h"
+#include "pipeline/transcode_run.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -39,7 +39,7 @@ class ReportFixture : public ::testing::Test {
       lines.push_back(text);
     };
     job.SetVerbosity(1);
-    job.run.TimerStart = av_gettime();
+    run.state.TimerStart = av_gettime();
   }
   ~ReportFixture() override {
     if (bytes_ != nullptr) {
@@ -47,6 +47,8 @@ class ReportFixture : public ::testing::Test {
       avio_context_free(&bytes_);
     }
     if (!job.outputFiles.empty()) job.outputFiles.front().Context()->pb = nullptr;
+    // The hand-made streams go before the run, which would close their encoders.
+    tables.OutputStreams.clear();
     job.SetVerbosity(0);
   }
 
@@ -96,7 +98,8 @@ class ReportFixture : public ::testing::Test {
   }
 
   TCustomFFmpeg job;
-  RunTables tables;
+  TranscodeRun run{job};
+  RunTables& tables = run.tables;
   std::vector<ProgressCall> calls;
   std::vector<std::string> lines;
 

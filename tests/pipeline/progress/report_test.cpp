@@ -29,8 +29,8 @@ TEST_F(ReportProgressTest, FramesPerSecondCountFromTheSecondSecond) {
   AddStream(AVMEDIA_TYPE_VIDEO, true, 1000);
   for (const Case& c : cases) {
     tables.OutputStreams.front()->FrameNumber = c.frames;
-    job.run.TimerStart = av_gettime() - c.elapsedUs;
-    ReportProgress(job, tables, false);
+    run.state.TimerStart = av_gettime() - c.elapsedUs;
+    ReportProgress(run, false);
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back().frame, c.frames);
     EXPECT_EQ(calls.back().fps, c.fps) << c.frames << " frames";
@@ -41,8 +41,8 @@ TEST_F(ReportProgressTest, NothingIsReportedBeforeTheFirstVideoFrame) {
   WireProgress();
   AddStream(AVMEDIA_TYPE_AUDIO, true, 2000);
   AddStream(AVMEDIA_TYPE_VIDEO, true, 1000, 0);
-  ReportProgress(job, tables, false);
-  ReportProgress(job, tables, true);
+  ReportProgress(run, false);
+  ReportProgress(run, true);
   EXPECT_TRUE(calls.empty());
   EXPECT_TRUE(lines.empty()) << lines.front();
 }
@@ -52,7 +52,7 @@ TEST_F(ReportProgressTest, AudioOnlyGivesMinusOneForTheVideoValues) {
   SetOutputSize(3000);
   job.TotalOutputDuration = 5000;
   AddStream(AVMEDIA_TYPE_AUDIO, true, 1000);
-  ReportProgress(job, tables, false);
+  ReportProgress(run, false);
   ASSERT_EQ(calls.size(), 1u);
   const auto& call = calls.front();
   EXPECT_EQ(call.frame, -1);
@@ -64,7 +64,7 @@ TEST_F(ReportProgressTest, AudioOnlyGivesMinusOneForTheVideoValues) {
   EXPECT_EQ(call.totalDurationMs, 5000);
 
   job.ProgressCallback = nullptr;
-  ReportProgress(job, tables, false);
+  ReportProgress(run, false);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines.front(), "size=       3kB time=1.00 bitrate=  24.0kbits/s");
 }
@@ -86,7 +86,7 @@ TEST_F(ReportProgressTest, DurationIsTheSmallestPositivePosition) {
   for (const Case& c : cases) {
     tables.OutputStreams.clear();
     for (const int64_t end : c.endTs) AddStream(AVMEDIA_TYPE_AUDIO, true, end);
-    ReportProgress(job, tables, false);
+    ReportProgress(run, false);
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back().durationMs, c.durationMs) << c.endTs.size() << " streams";
   }
@@ -98,14 +98,14 @@ TEST_F(ReportProgressTest, NoPositionYetReportsZero) {
   WireProgress();
   SetOutputSize(2048);
   AddStream(AVMEDIA_TYPE_VIDEO, false, AV_NOPTS_VALUE, 3);
-  ReportProgress(job, tables, false);
+  ReportProgress(run, false);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls.front().durationMs, 0);
   EXPECT_FLOAT_EQ(calls.front().bitRate, 0.0f);
   EXPECT_EQ(calls.front().sizeBytes, 2048);
 
   job.ProgressCallback = nullptr;
-  ReportProgress(job, tables, false);
+  ReportProgress(run, false);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines.front(), "frame=    3 fps=  0 q=-1.0 size=       2kB time=0.00 bitrate=   0.0kbits/s");
 }
@@ -115,7 +115,7 @@ TEST_F(ReportProgressTest, SecondVideoStreamAddsOnlyItsQuantiser) {
   AddStream(AVMEDIA_TYPE_VIDEO, false, 2000, 12);
   AddStream(AVMEDIA_TYPE_AUDIO, true, 2000);
   AddStream(AVMEDIA_TYPE_VIDEO, true, 2000, 40, 5.0f);
-  ReportProgress(job, tables, false);
+  ReportProgress(run, false);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines.front(),
             "frame=   12 fps=  0 q=-1.0 q=5.0 size=       1kB time=2.00 bitrate=   4.1kbits/s");
@@ -146,7 +146,7 @@ TEST_F(ReportProgressTest, LineCallbackAndSummaryByVerbosity) {
     job.SetVerbosity(c.verbosity);
     job.ProgressCallback = nullptr;
     if (c.callback) WireProgress();
-    ReportProgress(job, tables, c.last);
+    ReportProgress(run, c.last);
     const std::string what = "verbosity " + std::to_string(c.verbosity) + (c.callback ? " callback" : "") +
                              (c.last ? " last" : "");
     EXPECT_EQ(calls.size(), c.callback ? 1u : 0u) << what;
@@ -164,12 +164,12 @@ TEST_F(ReportProgressTest, LineCallbackAndSummaryByVerbosity) {
 TEST_F(ReportProgressTest, LastReportMarksTheLineAndSummarisesTheBytes) {
   SetOutputSize(3000);
   job.SetVerbosity(2);
-  job.run.DupFrames = 3;
-  job.run.DropFrames = 1;
-  job.run.VideoBytes = 2048;
-  job.run.AudioBytes = 700;
+  run.state.DupFrames = 3;
+  run.state.DropFrames = 1;
+  run.state.VideoBytes = 2048;
+  run.state.AudioBytes = 700;
   AddStream(AVMEDIA_TYPE_VIDEO, true, 500, 7, 2.0f);
-  ReportProgress(job, tables, true);
+  ReportProgress(run, true);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0],
             "frame=    7 fps=  0 q=2.0 Lsize=       3kB time=0.50 bitrate=  48.0kbits/s dup=3 drop=1");
@@ -180,7 +180,7 @@ TEST_F(ReportProgressTest, LastReportMarksTheLineAndSummarisesTheBytes) {
 TEST_F(ReportProgressTest, SummaryWithoutPacketBytesHasNoOverhead) {
   SetOutputSize(100);
   AddStream(AVMEDIA_TYPE_AUDIO, true, 500);
-  ReportProgress(job, tables, true);
+  ReportProgress(run, true);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1], "video:0kB audio:0kB global headers:0kB muxing overhead unknown\r\n");
 }
@@ -189,8 +189,8 @@ TEST_F(ReportProgressTest, QuantiserHistogramCountsEveryReportedFrame) {
   job.settings.qpHistogram = true;
   AddStream(AVMEDIA_TYPE_VIDEO, true, 1000, 4, 7.0f);
   const int32_t before = QpHistogramCount(7);
-  ReportProgress(job, tables, false);
-  ReportProgress(job, tables, false);
+  ReportProgress(run, false);
+  ReportProgress(run, false);
   EXPECT_EQ(QpHistogramCount(7), before + 2);
   EXPECT_EQ(QpHistogramCount(-1), 0);
   EXPECT_EQ(QpHistogramCount(52), 0);
@@ -216,8 +216,8 @@ TEST_F(ReportProgressTest, PsnrOfTheLastFrameAndOfTheWholeRun) {
   enc->error[0] = static_cast<uint64_t>(lumaScale * 10 / 1000);
   enc->error[1] = static_cast<uint64_t>(lumaScale * 10 / 4 / 10);
   enc->error[2] = enc->error[1];
-  ReportProgress(job, tables, false);
-  ReportProgress(job, tables, true);
+  ReportProgress(run, false);
+  ReportProgress(run, true);
   ASSERT_GE(lines.size(), 2u);
   EXPECT_NE(lines[0].find("q=2.0 PSNR=Y:20.00 U:20.00 V:20.00 *:20.00 size="), std::string::npos) << lines[0];
   // All planes: (s/100 + 2 x s/4) / (10 s + 2 x 2.5 s) = 0.034 -> 14.69 dB.

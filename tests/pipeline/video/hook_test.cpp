@@ -10,7 +10,6 @@
 
 #include "job/custom_ffmpeg.h"
 #include "options/option_parser.h"
-#include "pipeline/run_cleanup.h"
 #include "pipeline/video_prepare.h"
 #include "quorbel/bitmap.h"
 #include "video_test_util.h"
@@ -78,11 +77,12 @@ class HookTest : public ::testing::Test {
   // Whether the box plug-in painted the frame (white corner on grey).
   bool Boxed(int64_t ptsUs) {
     const FramePtr frame = Grey(ptsUs);
-    const AVFrame* prepared = PrepareVideoFrame(job_, ist_, frame.get());
+    const AVFrame* prepared = PrepareVideoFrame(run_, ist_, frame.get());
     return At(*prepared, 0, 1, 1) > 200;
   }
 
   TCustomFFmpeg job_;
+  TranscodeRun run_{job_};
   TInputStreamState ist_;
   std::vector<std::string> errors_;
 };
@@ -90,7 +90,7 @@ class HookTest : public ::testing::Test {
 TEST_F(HookTest, WithoutHooksTheDecodedPictureGoesOnAndIsStillCounted) {
   for (int n = 1; n <= 3; ++n) {
     const FramePtr frame = Grey(n * 40000);
-    EXPECT_EQ(PrepareVideoFrame(job_, ist_, frame.get()), frame.get());
+    EXPECT_EQ(PrepareVideoFrame(run_, ist_, frame.get()), frame.get());
     EXPECT_EQ(job_.hooks.HookFrameNumber, n);
   }
   EXPECT_TRUE(errors_.empty());
@@ -162,7 +162,7 @@ TEST_F(HookTest, TheCustomHookDrawsOnACopyAndItsDrawingReachesThePicture) {
   second.Pts = 1000;
   for (int n = 0; n < 2; ++n) {
     const FramePtr frame = Grey(40000);
-    AVFrame* prepared = PrepareVideoFrame(job_, n == 0 ? ist_ : second, frame.get());
+    AVFrame* prepared = PrepareVideoFrame(run_, n == 0 ? ist_ : second, frame.get());
     ASSERT_NE(prepared, frame.get());
     EXPECT_EQ(At(*frame, 0, 30, 30), kLuma);        // the decoder's picture is never drawn on
     EXPECT_NEAR(At(*prepared, 0, 30, 28), 145, 4);  // green in limited-range BT.601
@@ -175,7 +175,7 @@ TEST_F(HookTest, TheCustomHookDrawsOnACopyAndItsDrawingReachesThePicture) {
 
   update = false;
   const FramePtr frame = Grey(80000);
-  const AVFrame* prepared = PrepareVideoFrame(job_, ist_, frame.get());
+  const AVFrame* prepared = PrepareVideoFrame(run_, ist_, frame.get());
   EXPECT_NEAR(At(*prepared, 0, 30, 28), kLuma, 2);
   EXPECT_TRUE(errors_.empty());
 }
@@ -189,7 +189,7 @@ TEST_F(HookTest, AStopFromTheHandlerUnwiresItAndSwitchesPlugInsOff) {
     stop = true;
   };
   const FramePtr frame = Grey(0);
-  const AVFrame* prepared = PrepareVideoFrame(job_, ist_, frame.get());
+  const AVFrame* prepared = PrepareVideoFrame(run_, ist_, frame.get());
   EXPECT_GT(At(*prepared, 0, 2, 2), 200);  // this frame still takes the drawing
   EXPECT_FALSE(job_.CustomHookCallback);
   EXPECT_FALSE(job_.hooks.UsePluginHooks);
@@ -207,7 +207,7 @@ TEST_F(HookTest, AHandlerThatRaisesIsLoggedAndItsFrameStaysAsItWas) {
   };
   for (int n = 0; n < 2; ++n) {
     const FramePtr frame = Grey(n * 40000);
-    const AVFrame* prepared = PrepareVideoFrame(job_, ist_, frame.get());
+    const AVFrame* prepared = PrepareVideoFrame(run_, ist_, frame.get());
     EXPECT_NEAR(At(*prepared, 0, 10, 10), kLuma, 2);
   }
   EXPECT_EQ(calls, 2);  // raising does not unwire the hook
@@ -232,7 +232,7 @@ TEST_F(HookTest, TheBitmapFollowsTheFrameSizeAndKeepsItsRowPadding) {
   const std::pair<int, int> frames[] = {{10, 6}, {10, 6}, {64, 48}, {32, 16}};
   for (const auto& [width, height] : frames) {
     const FramePtr frame = Grey(0, AV_PIX_FMT_BGR24, width, height);
-    const AVFrame* prepared = PrepareVideoFrame(job_, ist_, frame.get());
+    const AVFrame* prepared = PrepareVideoFrame(run_, ist_, frame.get());
     ASSERT_EQ(prepared->width, width);
     EXPECT_EQ(At(*prepared, 0, 0, 1), 255);
     EXPECT_EQ(At(*prepared, 0, 3 * width - 1, height - 1), 128);
@@ -259,7 +259,7 @@ TEST_F(HookTest, ConversionsThatCannotBeHadStopTheCustomHook) {
     };
     for (int n = 0; n < 2; ++n) {
       const FramePtr frame = Grey(n * 40000, c.format);
-      const AVFrame* prepared = PrepareVideoFrame(job_, ist_, frame.get());
+      const AVFrame* prepared = PrepareVideoFrame(run_, ist_, frame.get());
       EXPECT_EQ(At(*prepared, 0, 5, 5), 128);  // the frame keeps its pixels
     }
     EXPECT_EQ(calls, c.calls);
@@ -272,7 +272,7 @@ TEST_F(HookTest, DeinterlacingRebuildsTheBottomFieldFromBothFields) {
   ParseOptionText(job_, "deinterlace");
   const FramePtr frame = Grey(0);
   for (int y = 1; y < kHeight; y += 2) std::memset(frame->data[0] + y * frame->linesize[0], 0, kWidth);
-  const AVFrame* prepared = PrepareVideoFrame(job_, ist_, frame.get());
+  const AVFrame* prepared = PrepareVideoFrame(run_, ist_, frame.get());
   ASSERT_NE(prepared, frame.get());
   // (-0 + 4*100 + 2*0 + 4*100 - 0) / 8: the comb is gone, at the edges too.
   for (int y : {0, 1, 2, 21, kHeight - 1}) EXPECT_EQ(At(*prepared, 0, 7, y), kLuma) << y;
@@ -286,7 +286,7 @@ TEST_F(HookTest, AFailedDeinterlaceFallsBackToACopyThatHooksMayDrawOn) {
     PaintBitmap(bitmap, 0, 0, kWidth, kHeight, 255, 255, 255);
   };
   const FramePtr frame = Grey(0, AV_PIX_FMT_RGB24);  // packed: not deinterlaced
-  const AVFrame* prepared = PrepareVideoFrame(job_, ist_, frame.get());
+  const AVFrame* prepared = PrepareVideoFrame(run_, ist_, frame.get());
   EXPECT_EQ(errors_, std::vector<std::string>{"deinterlace error."});
   ASSERT_NE(prepared, frame.get());
   EXPECT_EQ(At(*prepared, 0, 9, 9), 255);
@@ -298,7 +298,7 @@ TEST_F(HookTest, AWorkingCopyThatCannotBeAllocatedLeavesTheFrameUnprocessed) {
   const FramePtr frame = Grey(0);
   frame->width = 20000;  // beyond what a picture may measure; nothing is read from it
   frame->height = 20000;
-  EXPECT_EQ(PrepareVideoFrame(job_, ist_, frame.get()), frame.get());
+  EXPECT_EQ(PrepareVideoFrame(run_, ist_, frame.get()), frame.get());
   EXPECT_EQ(errors_, std::vector<std::string>{"hook buf malloc error."});
   frame->width = kWidth;
   frame->height = kHeight;

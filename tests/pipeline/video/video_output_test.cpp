@@ -65,31 +65,28 @@ class VideoOutputTest : public testing::PipelineTest {
   void Start(const std::string& options, const std::string& name = "out.mkv") {
     ASSERT_NO_FATAL_FAILURE(run_.AddInput(fixtures::Path(Fixture::kAviMpeg4Mp3)));
     ASSERT_NO_FATAL_FAILURE(run_.AddOutput(Path(name), "an\n" + options));
-    PrepareRun(run_.job, tables_);
-    StartOutputs(run_.job);
+    TranscodeRun& transcode = run_.NewRun();
+    PrepareRun(transcode);
+    StartOutputs(transcode);
     picture_ = testing::MakePicture(AV_PIX_FMT_YUV420P, 160, 120, 128);
   }
-  TOutputStreamState& Ost() { return *tables_.OutputStreams[0]; }
+  TranscodeRun& Run() { return *run_.transcode; }
+  TOutputStreamState& Ost() { return *Run().tables.OutputStreams[0]; }
   // EncodeVideo with the sync stream's clock at `ptsUs`.
   int Encode(int64_t ptsUs) {
-    TInputStreamState& ist = *tables_.InputStreams[0];
+    TInputStreamState& ist = *Run().tables.InputStreams[0];
     ist.Pts = ptsUs;
-    return EncodeVideo(run_.job, OutputContext(run_.job, Ost()), Ost(), ist, *picture_);
+    return EncodeVideo(Run(), OutputContext(Run(), Ost()), Ost(), ist, *picture_);
   }
   void Finish() {
-    DrainEncoder(run_.job, OutputContext(run_.job, Ost()), Ost());
-    ASSERT_GE(av_write_trailer(OutputContext(run_.job, Ost())), 0);
-    tables_ = RunTables();
+    DrainEncoder(Run(), OutputContext(Run(), Ost()), Ost());
+    ASSERT_GE(av_write_trailer(OutputContext(Run(), Ost())), 0);
+    run_.transcode.reset();
     run_.job.SetVerbosity(1);
     run_.job.ReleaseOptionState();
   }
-  void TearDown() override {
-    tables_ = RunTables();
-    testing::PipelineTest::TearDown();
-  }
 
   PipelineJob run_;
-  RunTables tables_;
   FramePtr picture_;
 };
 
@@ -111,8 +108,8 @@ TEST_F(VideoOutputTest, GapsAreFilledAndFramesThatComeTooEarlyAreDropped) {
     Encode(step.ptsUs);
     EXPECT_EQ(Ost().FrameNumber, step.frameNumber);
     EXPECT_EQ(Ost().SyncPos, step.syncPos);
-    EXPECT_EQ(run_.job.run.DupFrames, step.dup);
-    EXPECT_EQ(run_.job.run.DropFrames, step.drop);
+    EXPECT_EQ(Run().state.DupFrames, step.dup);
+    EXPECT_EQ(Run().state.DropFrames, step.drop);
   }
   EXPECT_EQ(run_.CountLogged("*** 2 dup!"), 1);
   EXPECT_EQ(run_.CountLogged("*** drop!"), 1);
@@ -130,7 +127,7 @@ TEST_F(VideoOutputTest, WithoutControlTheOutputFollowsTheInputClockQuietly) {
   Encode(5 * kFrameUs);  // a gap: no duplicates, the frame moves to its own time
   EXPECT_EQ(Ost().FrameNumber, 2);
   EXPECT_EQ(Ost().SyncPos, 6);
-  EXPECT_EQ(run_.job.run.DupFrames, 0);
+  EXPECT_EQ(Run().state.DupFrames, 0);
   EXPECT_EQ(run_.CountLogged("*** 4 dup!"), 0);
   ASSERT_NO_FATAL_FAILURE(Finish());
   const testing::DecodedVideo output = testing::DecodeVideo(Path("out.mkv"));
@@ -180,7 +177,7 @@ TEST_F(VideoOutputTest, QualityComesFromTheStreamOrWithSameqFromTheInput) {
     run_.job.ResetOptionState();
     run_.lines.clear();
     ASSERT_NO_FATAL_FAILURE(Start(c.options));
-    tables_.InputStreams[0]->Quality = c.inputQuality;
+    Run().tables.InputStreams[0]->Quality = c.inputQuality;
     EXPECT_GT(Encode(0), 0);
     EXPECT_EQ(Ost().CodedQuality, c.coded);
     ASSERT_NO_FATAL_FAILURE(Finish());
@@ -249,10 +246,11 @@ TEST(SubtitleOutputTest, ASubtitleWithoutPtsIsSkippedWithALogLine) {
   job.LogCallback = [&](TCustomFFmpeg&, int level, const std::string& text) {
     if (level == 0) lines.push_back(text);
   };
+  TranscodeRun run(job);
   TOutputStreamState ost;
   TInputStreamState ist;
   const AVSubtitle subtitle{};
-  EncodeSubtitle(job, nullptr, ost, ist, subtitle, AV_NOPTS_VALUE);
+  EncodeSubtitle(run, nullptr, ost, ist, subtitle, AV_NOPTS_VALUE);
   EXPECT_EQ(lines, std::vector<std::string>{"Subtitle packets must have a pts"});
 }
 
