@@ -1,6 +1,7 @@
 // Reading an output's audio back: the first audio stream decoded to interleaved signed 16-bit
 // samples at its own rate and channel count, with the time of its first sample, and measures of
-// the generated fixtures' content on it (levels, the silent gap at each whole second).
+// the generated fixtures' content on it (levels, the silent gap at each whole second); or decoded
+// with every bit it carries, for comparisons sample by sample.
 #pragma once
 
 #include <algorithm>
@@ -77,5 +78,17 @@ struct DecodedAudio {
 // Decodes the file's first audio stream; opened stays false when the file or the stream does not
 // open.
 DecodedAudio DecodeAudio(const std::string& path);
+
+// The first audio stream's samples as interleaved doubles of full scale 1.0: integer samples of
+// up to 32 bits and float samples convert exactly.
+struct ExactAudio {
+  bool opened = false;
+  std::string codec;
+  int sampleRate = 0;
+  int channels = 0;
+  int decodeErrors = 0;
+  std::vector<double> samples;
+};
+ExactAudio DecodeAudioExactly(const std::string& path);
 
 }  // namespace quorbel::testing
