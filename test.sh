@@ -2,8 +2,8 @@
 # Sets Quorbel up on Debian 12 and runs every test:
 #   1. the formatting check (clang-format 14, .clang-format)
 #   2. a Release build with -Werror and the whole ctest suite
-#   3. an AddressSanitizer + UndefinedBehaviorSanitizer build running the tests labelled
-#      "untrusted" (media files, option text)
+#   3. an AddressSanitizer + UndefinedBehaviorSanitizer build (float-to-integer overflow
+#      included) running the tests labelled "untrusted" (media files, option text)
 #   4. a ThreadSanitizer build running the tests labelled "threads"
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
