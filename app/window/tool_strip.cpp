@@ -1,0 +1,115 @@
+#include "tool_strip.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include "setting_combo.h"
+
+namespace quorbel::window {
+
+namespace {
+
+constexpr int kHintMs = 30000;
+constexpr int kLargeButtonSize = 65;
+constexpr int kLargeIconSize = 32;
+
+QToolButton* LargeButton(QWidget* parent, const char* caption, const char* iconName,
+                         QStyle::StandardPixmap fallback) {
+  auto* button = new QToolButton(parent);
+  button->setText(QString::fromLatin1(caption));
+  button->setIcon(ThemeIcon(iconName, fallback));
+  button->setIconSize(QSize(kLargeIconSize, kLargeIconSize));
+  button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  button->setAutoRaise(true);
+  button->setFocusPolicy(Qt::StrongFocus);
+  QFont bold = button->font();
+  bold.setBold(true);
+  button->setFont(bold);
+  button->setMinimumSize(kLargeButtonSize, kLargeButtonSize);
+  button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+  SetHint(button, button->text());
+  return button;
+}
+
+QFrame* Divider(QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setFrameShape(QFrame::VLine);
+  line->setFrameShadow(QFrame::Sunken);
+  return line;
+}
+
+}  // namespace
+
+QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback) {
+  return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
+}
+
+void SetHint(QWidget* control, const QString& hint) {
+  control->setToolTip(hint);
+  control->setToolTipDuration(kHintMs);
+  control->setAccessibleName(hint);
+}
+
+ToolStrip BuildToolStrip(QWidget* parent, app::SettingList& outputFormats) {
+  ToolStrip strip;
+  strip.widget = new QWidget(parent);
+  auto* row = new QHBoxLayout(strip.widget);
+  row->setContentsMargins(4, 4, 4, 4);
+  row->setSpacing(2);
+
+  strip.buttonAddFile = LargeButton(strip.widget, "Add File", "list-add", QStyle::SP_FileDialogNewFolder);
+  strip.buttonRemove = LargeButton(strip.widget, "Remove", "list-remove", QStyle::SP_DialogDiscardButton);
+  strip.buttonClear = LargeButton(strip.widget, "Clear", "edit-clear-all", QStyle::SP_DialogResetButton);
+  strip.buttonStopConvert = LargeButton(strip.widget, "Stop", "media-playback-stop", QStyle::SP_MediaStop);
+  strip.buttonConvert = LargeButton(strip.widget, "Convert", "media-playback-start", QStyle::SP_MediaPlay);
+  for (QToolButton* button : {strip.buttonAddFile, strip.buttonRemove, strip.buttonClear})
+    row->addWidget(button);
+  row->addWidget(Divider(strip.widget));
+  row->addWidget(strip.buttonStopConvert);
+  row->addWidget(strip.buttonConvert);
+  row->addWidget(Divider(strip.widget));
+  row->addSpacing(6);
+
+  auto* choices = new QGridLayout();
+  choices->setHorizontalSpacing(6);
+  choices->setVerticalSpacing(4);
+  auto* formatLabel = new QLabel(QStringLiteral("Output Format :"), strip.widget);
+  strip.comboOutputFormat = new SettingCombo(outputFormats, strip.widget);
+  strip.comboOutputFormat->setMinimumWidth(275);
+  strip.comboOutputFormat->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  SetHint(strip.comboOutputFormat, QStringLiteral("Choose Output Format"));
+  formatLabel->setBuddy(strip.comboOutputFormat);
+
+  auto* folderLabel = new QLabel(QStringLiteral("Output Folder :"), strip.widget);
+  strip.editOutputFolder = new QLineEdit(strip.widget);
+  strip.editOutputFolder->setReadOnly(true);
+  strip.editOutputFolder->setMinimumWidth(226);
+  SetHint(strip.editOutputFolder, QStringLiteral("Output Folder"));
+  folderLabel->setBuddy(strip.editOutputFolder);
+  strip.buttonBrowseForFolder = new QToolButton(strip.widget);
+  strip.buttonBrowseForFolder->setIcon(ThemeIcon("folder-open", QStyle::SP_DirOpenIcon));
+  strip.buttonBrowseForFolder->setMinimumSize(43, 29);
+  strip.buttonBrowseForFolder->setFocusPolicy(Qt::StrongFocus);
+  SetHint(strip.buttonBrowseForFolder, QStringLiteral("Choose Output Folder"));
+
+  choices->addWidget(formatLabel, 0, 0);
+  choices->addWidget(strip.comboOutputFormat, 1, 0);
+  choices->addWidget(folderLabel, 0, 1, 1, 2);
+  choices->addWidget(strip.editOutputFolder, 1, 1);
+  choices->addWidget(strip.buttonBrowseForFolder, 1, 2);
+  choices->setColumnStretch(0, 3);
+  choices->setColumnStretch(1, 2);
+  auto* column = new QVBoxLayout();
+  column->addStretch(1);
+  column->addLayout(choices);
+  column->addStretch(1);
+  row->addLayout(column, 1);
+  return strip;
+}
+
+}  // namespace quorbel::window
