@@ -61,6 +61,7 @@ AboutBox::AboutBox(UserDialogs& dialogs, QWidget* parent)
   texts->addWidget(websiteLink_);
   texts->addWidget(supportLink_);
   texts->addStretch(1);
+  texts->addSpacerItem(new QSpacerItem(240, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
 
   auto* top = new QHBoxLayout();
   top->setSpacing(16);
@@ -71,7 +72,7 @@ AboutBox::AboutBox(UserDialogs& dialogs, QWidget* parent)
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(16, 16, 16, 12);
+  column->setContentsMargins(20, 20, 20, 14);
   column->addLayout(top);
   column->addSpacing(8);
   column->addWidget(buttons);

@@ -3,6 +3,7 @@
 // stored preferences, the window shown (the stored format's profile applied), then the files
 // given on the command line, added as Add File adds them.
 #include <QApplication>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
 #include <cstdio>
@@ -48,7 +49,9 @@ int main(int argc, char** argv) {
     });
   }
   window.show();
-  const QStringList files = QApplication::arguments().mid(1);
+  // Rows show full paths, as the open dialog gives them.
+  QStringList files;
+  for (const QString& file : QApplication::arguments().mid(1)) files << QFileInfo(file).absoluteFilePath();
   if (!files.isEmpty()) window.AddFilesLater(files);
   return QApplication::exec();
 }

@@ -125,7 +125,8 @@ void MainWindow::BuildLayout() {
   lowerArea->setMinimumHeight(kLowerAreaHeight);
   column->addWidget(lowerArea);
 
-  central->setMinimumWidth(kMinimumWidth);
+  // The layout's own minimum wins where the texts need more.
+  column->addSpacerItem(new QSpacerItem(kMinimumWidth, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
   setCentralWidget(central);
 }
 

@@ -199,6 +199,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   event->accept();
+  // Closed between two rows: the batch ends here.
+  timerConvertAgain_->stop();
   controller_->FormClose(preferences_);
 }
 

@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolButton>
 
 #include "setting_combo.h"
@@ -18,11 +20,27 @@ constexpr int kHintMs = 30000;
 constexpr int kLargeButtonSize = 65;
 constexpr int kLargeIconSize = 32;
 
+// Themes draw their pictures at a few sizes only: each large button's picture is made from the
+// largest that is there, scaled to one size, so that the captions line up.
+QIcon LargeIcon(const QIcon& icon) {
+  const qreal ratio = qApp->devicePixelRatio();
+  const int side = qRound(kLargeIconSize * ratio);
+  QPixmap canvas(side, side);
+  canvas.fill(Qt::transparent);
+  const QPixmap picture =
+      icon.pixmap(QSize(64, 64)).scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  QPainter painter(&canvas);
+  painter.drawPixmap((side - picture.width()) / 2, (side - picture.height()) / 2, picture);
+  painter.end();
+  canvas.setDevicePixelRatio(ratio);
+  return QIcon(canvas);
+}
+
 QToolButton* LargeButton(QWidget* parent, const char* caption, const char* iconName,
                          QStyle::StandardPixmap fallback) {
   auto* button = new QToolButton(parent);
   button->setText(QString::fromLatin1(caption));
-  button->setIcon(ThemeIcon(iconName, fallback));
+  button->setIcon(LargeIcon(ThemeIcon(iconName, fallback)));
   button->setIconSize(QSize(kLargeIconSize, kLargeIconSize));
   button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   button->setAutoRaise(true);
@@ -65,8 +83,8 @@ ToolStrip BuildToolStrip(QWidget* parent, app::SettingList& outputFormats) {
   strip.buttonAddFile = LargeButton(strip.widget, "Add File", "list-add", QStyle::SP_FileDialogNewFolder);
   strip.buttonRemove = LargeButton(strip.widget, "Remove", "list-remove", QStyle::SP_DialogDiscardButton);
   strip.buttonClear = LargeButton(strip.widget, "Clear", "edit-clear-all", QStyle::SP_DialogResetButton);
-  strip.buttonStopConvert = LargeButton(strip.widget, "Stop", "media-playback-stop", QStyle::SP_MediaStop);
-  strip.buttonConvert = LargeButton(strip.widget, "Convert", "media-playback-start", QStyle::SP_MediaPlay);
+  strip.buttonStopConvert = LargeButton(strip.widget, "Stop", "process-stop", QStyle::SP_BrowserStop);
+  strip.buttonConvert = LargeButton(strip.widget, "Convert", "system-run", QStyle::SP_MediaPlay);
   for (QToolButton* button : {strip.buttonAddFile, strip.buttonRemove, strip.buttonClear})
     row->addWidget(button);
   row->addWidget(Divider(strip.widget));
@@ -89,6 +107,7 @@ ToolStrip BuildToolStrip(QWidget* parent, app::SettingList& outputFormats) {
   strip.editOutputFolder = new QLineEdit(strip.widget);
   strip.editOutputFolder->setReadOnly(true);
   strip.editOutputFolder->setMinimumWidth(226);
+  strip.editOutputFolder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   SetHint(strip.editOutputFolder, QStringLiteral("Output Folder"));
   folderLabel->setBuddy(strip.editOutputFolder);
   strip.buttonBrowseForFolder = new QToolButton(strip.widget);
@@ -97,13 +116,13 @@ ToolStrip BuildToolStrip(QWidget* parent, app::SettingList& outputFormats) {
   strip.buttonBrowseForFolder->setFocusPolicy(Qt::StrongFocus);
   SetHint(strip.buttonBrowseForFolder, QStringLiteral("Choose Output Folder"));
 
+  // Labels beside their controls, the folder's picker at the end of its row.
   choices->addWidget(formatLabel, 0, 0);
-  choices->addWidget(strip.comboOutputFormat, 1, 0);
-  choices->addWidget(folderLabel, 0, 1, 1, 2);
+  choices->addWidget(strip.comboOutputFormat, 0, 1, 1, 2);
+  choices->addWidget(folderLabel, 1, 0);
   choices->addWidget(strip.editOutputFolder, 1, 1);
   choices->addWidget(strip.buttonBrowseForFolder, 1, 2);
-  choices->setColumnStretch(0, 3);
-  choices->setColumnStretch(1, 2);
+  choices->setColumnStretch(1, 1);
   auto* column = new QVBoxLayout();
   column->addStretch(1);
   column->addLayout(choices);

@@ -3,6 +3,7 @@
 // with files listed, the window during a conversion, the "Additional Options" dialog and the About
 // box. Every message is answered Yes; the conversion's progress is the engine's own.
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QMainWindow>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <cstdio>
 
 #include "window/about_box.h"
@@ -69,8 +71,8 @@ int main(int argc, char** argv) {
   const QDir out(QString::fromLocal8Bit(argv[1]));
   const QDir samples(QString::fromLocal8Bit(argv[2]));
 
-  QTemporaryDir scratch(QDir::temp().filePath(QStringLiteral("quorbel-shots-XXXXXX")));
-  const QString outputFolder = scratch.filePath(QStringLiteral("Videos/Converted"));
+  QTemporaryDir scratch(QDir::temp().filePath(QStringLiteral("quorbel-XXXXXX")));
+  const QString outputFolder = scratch.filePath(QStringLiteral("Converted"));
   QSettings preferences(scratch.filePath(QStringLiteral("Quorbel.ini")), QSettings::IniFormat);
   preferences.setValue(QStringLiteral("Output Folder"), outputFolder);
   preferences.setValue(QStringLiteral("ComboOutputFormat"), 10);  // "MP4 - MPEG4 Video (*.mp4)"
@@ -81,14 +83,14 @@ int main(int argc, char** argv) {
   MainWindow window(preferences, dialogs);
   if (!window.BindLibraries(QApplication::applicationDirPath())) return 1;
   window.LoadPreferences();
-  window.resize(window.minimumSizeHint().expandedTo(QSize(900, 600)));
+  window.resize(window.minimumSizeHint().expandedTo(QSize(880, 600)));
   window.show();
   if (!QTest::qWaitForWindowExposed(&window)) return 1;
   bool ok = Save(window, out, "window-empty.png");
 
   for (const char* name : {"glass_wmv1_wmav2.wmv", "mpeg4_mp3.avi", "mp4s_wmav2.wmv", "h263_amrnb.3gp",
                            "pcm_s16be.au", "broken_corrupt.mkv"})
-    dialogs.files << samples.filePath(QString::fromLatin1(name));
+    dialogs.files << samples.absoluteFilePath(QString::fromLatin1(name));
   QTest::mouseClick(window.Strip().buttonAddFile, Qt::LeftButton);
   window.SourceList()->selectRow(1);
   ok = Save(window, out, "window-files.png") && ok;
@@ -100,15 +102,19 @@ int main(int argc, char** argv) {
   QAbstractItemModel* rows = window.SourceList()->model();
   QObject::connect(rows, &QAbstractItemModel::dataChanged, &window, [&] {
     const QString percent = rows->index(0, 5).data().toString();
-    if (taken || !percent.endsWith(QLatin1Char('%')) || percent == QStringLiteral("100%")) return;
-    if (rows->index(0, 6).data().toString().isEmpty()) return;
+    // A report from the middle of the file.
+    if (taken || !percent.endsWith(QLatin1Char('%')) || percent.chopped(1).toInt() < 30) return;
     taken = true;
-    ok = Save(window, out, "window-converting.png") && ok;
-    QTimer::singleShot(0, &window, [&] { window.Controller().ButtonStopConvertClick(); });
+    // Once the whole report is shown: the row's cells come before the status bar's.
+    QTimer::singleShot(0, &window, [&] {
+      ok = Save(window, out, "window-converting.png") && ok;
+      window.Controller().ButtonStopConvertClick();
+    });
   });
-  QTest::keyClick(&window, Qt::Key_F5);
-  QTest::qWaitFor([&] { return taken && !window.Controller().Busy(); }, 120000);
-  if (!taken) {
+  window.Actions().goConvert->trigger();
+  if (!QTest::qWaitFor([&] { return !window.Controller().Busy(); }, 120000) || !taken) {
+    for (const auto& row : window.Controller().Rows())
+      std::fprintf(stderr, "%s: %s %s\n", row.Caption.c_str(), row.Cells[4].c_str(), row.FailReason.c_str());
     std::fprintf(stderr, "screenshots: no progress report came\n");
     ok = false;
   }

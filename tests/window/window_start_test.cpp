@@ -71,7 +71,8 @@ class WindowStartTest : public QObject {
     QVERIFY(test.Start());
     MainWindow& window = *test.window;
     QCOMPARE(window.windowTitle(), QStringLiteral("Quorbel"));
-    QVERIFY(window.centralWidget()->minimumWidth() >= 762);
+    QVERIFY(window.centralWidget()->minimumSizeHint().width() >= 762);
+    QVERIFY(window.minimumSizeHint().height() >= 516);
 
     const ToolStrip& strip = window.Strip();
     QCOMPARE(QStringList({strip.buttonAddFile->text(), strip.buttonRemove->text(), strip.buttonClear->text(),
