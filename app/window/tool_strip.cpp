@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QToolButton>
+#include <algorithm>
 
 #include "setting_combo.h"
 
@@ -22,9 +23,9 @@ constexpr int kLargeIconSize = 32;
 
 // Themes draw their pictures at a few sizes only: each large button's picture is made from the
 // largest that is there, scaled to one size, so that the captions line up.
-QIcon LargeIcon(const QIcon& icon) {
+QIcon LargeIcon(const QIcon& icon, int size) {
   const qreal ratio = qApp->devicePixelRatio();
-  const int side = qRound(kLargeIconSize * ratio);
+  const int side = qRound(size * ratio);
   QPixmap canvas(side, side);
   canvas.fill(Qt::transparent);
   const QPixmap picture =
@@ -40,8 +41,10 @@ QToolButton* LargeButton(QWidget* parent, const char* caption, const char* iconN
                          QStyle::StandardPixmap fallback) {
   auto* button = new QToolButton(parent);
   button->setText(QString::fromLatin1(caption));
-  button->setIcon(LargeIcon(ThemeIcon(iconName, fallback)));
-  button->setIconSize(QSize(kLargeIconSize, kLargeIconSize));
+  // Larger with larger fonts, so that picture and caption keep their proportion.
+  const int iconSize = std::max(kLargeIconSize, button->fontMetrics().height() * 2);
+  button->setIcon(LargeIcon(ThemeIcon(iconName, fallback), iconSize));
+  button->setIconSize(QSize(iconSize, iconSize));
   button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   button->setAutoRaise(true);
   button->setFocusPolicy(Qt::StrongFocus);

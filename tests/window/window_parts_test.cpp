@@ -1,13 +1,18 @@
-// The window's parts without a window: the batch's percentage in the title and the start-up
-// registration of the WMV Parser.
+// The window's parts without a window: work off the user-interface thread, the batch's
+// percentage in the title and the start-up registration of the WMV Parser.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <future>
+#include <thread>
 
 #include "window/registration.h"
 #include "window/title_text.h"
+#include "window/window_batch_view.h"
 #include "window_config.h"
+#include "window_fixture.h"
 
 Q_DECLARE_METATYPE(quorbel::app::SourceRow)
 
@@ -28,6 +33,27 @@ class WindowPartsTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The wait handles the window's events: the work here can only end once a timer has fired.
+  void WorkOffTheUiThreadWhileEventsAreHandled() {
+    ScriptedDialogs dialogs;
+    WindowBatchView view(dialogs, nullptr);
+    std::promise<void> release;
+    std::future<void> released = release.get_future();
+    QTimer::singleShot(0, &view, [&] { release.set_value(); });
+    std::thread::id worker;
+    QVERIFY(view.RunOffUiThread([&worker, &released] {
+      worker = std::this_thread::get_id();
+      released.wait();
+    }));
+    QVERIFY(worker != std::this_thread::get_id());
+
+    // Posted from another thread, run on this one.
+    std::thread::id ran;
+    std::thread poster([&] { view.PostToUiThread([&] { ran = std::this_thread::get_id(); }); });
+    poster.join();
+    QTRY_VERIFY(ran == std::this_thread::get_id());
+  }
+
   void BatchPercentInTheTitle_data() {
     QTest::addColumn<std::vector<app::SourceRow>>("rows");
     QTest::addColumn<int>("currentRow");

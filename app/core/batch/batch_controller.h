@@ -61,7 +61,7 @@ class BatchController : public OutputCellsView {
   // Source list handlers.
   void ButtonAddFileClick();
   // The add-files step of Add File for files that come without the open dialog (the command
-  // line, files dropped onto the list): the same guards, the same rows.
+  // line, files dropped onto the list): the same rows; nothing while a batch still has work.
   void AddFiles(const std::vector<std::string>& files);
   void ButtonRemoveClick();
   void RemoveSelectedItems1Click();

@@ -36,6 +36,8 @@ void BatchController::ButtonAddFileClick() {
 }
 
 void BatchController::AddFiles(const std::vector<std::string>& files) {
+  // Not even between two rows: files come this way while the batch controls are disabled.
+  if (Busy()) return;
   RunAddFiles([&files] { return files; });
 }
 
