@@ -17,7 +17,6 @@ class SettingCombo : public QComboBox {
 
   // Shows the model's items, selection and Enabled.
   void Refresh();
-  app::SettingList& List() { return list_; }
 
   void showPopup() override;
 

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 #include "decoded_streams.h"
@@ -98,12 +99,14 @@ class WindowBatchTest : public QObject {
     QTest::keyClick(&window, Qt::Key_F5);
     QVERIFY(BatchControlsAre(window, false));
     QVERIFY(window.Strip().buttonStopConvert->isEnabled());
+    QVERIFY(window.TimerConvertAgain()->isActive());
     QVERIFY(QTest::qWaitFor([&] { return test.dialogs.messages.contains(kCompleted); }, kBatchTimeoutMs));
     QCOMPARE(test.dialogs.messages, QStringList{kCompleted});
     QCOMPARE(Column(window, 5), QStringList({"Done", "", "Done"}));
     QVERIFY(Column(window, 6)[0].toInt() > 0);
     QVERIFY(Column(window, 6)[1].isEmpty());
     QVERIFY(BatchControlsAre(window, true));
+    QVERIFY(!window.TimerConvertAgain()->isActive());  // no beats while idle
     QCOMPARE(window.windowTitle(), QStringLiteral("Quorbel"));
     QVERIFY(!titles.filter(QRegularExpression(QStringLiteral("^\\d+% - Quorbel$"))).isEmpty());
     QVERIFY(window.StatusFileSize()->text().startsWith(QStringLiteral("File Size : ")));
