@@ -116,6 +116,17 @@ class WindowStartTest : public QObject {
     QCOMPARE(Items(groups.comboAspectRatio), QStringList({"Original", "4:3", "16:9"}));
     QCOMPARE(groups.labelVolume->text(), QStringLiteral("100%"));
     QCOMPARE(groups.trackBar1->value(), 5);
+    // The top of the bar is the loudest; a job takes the level of the label's step.
+    const struct {
+      int position;
+      const char* label;
+    } steps[] = {{0, "200%"}, {10, "0%"}, {5, "100%"}};
+    for (const auto& step : steps) {
+      groups.trackBar1->setValue(step.position);
+      QCOMPARE(groups.labelVolume->text(), QString::fromLatin1(step.label));
+      QCOMPARE(window.Settings().TrackBar1Position(), step.position);
+    }
+    QCOMPARE(window.Settings().VolumeLevel(), 255);
 
     QCOMPARE(window.StatusReady()->text(), QStringLiteral("Ready"));
     QCOMPARE(window.ProgressBar1()->maximum(), 100);
