@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <mutex>
 
 #include "catalogue_convert.h"
@@ -13,6 +14,7 @@
 #include "interrupt_watcher.h"
 #include "json.h"
 #include "output_names.h"
+#include "partial_output.h"
 #include "quorbel/transcoder.h"
 
 namespace quorbel::cli {
@@ -22,6 +24,7 @@ namespace {
 constexpr const char* kConvertUsage =
     "Usage: quorbel-cli convert INPUT -o OUTPUT [OPTIONS]\n"
     "       quorbel-cli convert INPUT... -d OUTDIR [--ext EXT] [OPTIONS]\n"
+    "       quorbel-cli convert --files-from LIST -d OUTDIR [--ext EXT] [OPTIONS]\n"
     "       quorbel-cli convert --format LINE ... -d OUTDIR INPUT...  (the catalogue: see\n"
     "                        quorbel-cli convert --format --help and quorbel-cli formats)\n"
     "\n"
@@ -36,14 +39,21 @@ constexpr const char* kConvertUsage =
     "  -I name[=value]  an input option, e.g. ss=5, f=mpegts, re\n"
     "  -j N             run N jobs at once (default 1)\n"
     "  --codec-threads N  threads per decoder and encoder (default 0: one per core)\n"
+    "  --files-from LIST  also convert the files LIST names, one a line (- reads standard input)\n"
     "  --overwrite      write over existing files; without it an output that exists is written\n"
     "                   as NAME-1.EXT, NAME-2.EXT, ... instead\n"
+    "  --skip-existing  skip each job whose output exists (so a batch run again does only the\n"
+    "                   rest); the outputs keep their names, made unique only among the jobs\n"
     "  --dry-run        print each job's input, output and option text; convert nothing\n"
     "  --json           print one JSON object per event on stdout (see below)\n"
     "  --log-level L    quiet, error, info (the default), debug or all\n"
     "  --               everything after it is an INPUT\n"
     "\n"
     "An output is never one of the inputs: such a run is refused before anything is written.\n"
+    "Each output file is written as .NAME.partial.EXT beside NAME.EXT and renamed when its job\n"
+    "ends: a failed job leaves nothing, a killed process only that hidden file, which the next\n"
+    "run of the job replaces. While one process writes it, the same job in another process\n"
+    "fails at once (\"is being written by another process\").\n"
     "On a terminal a progress bar shows the percent of the expected output duration, frames, fps,\n"
     "size and the estimated time left; otherwise progress comes as plain lines. Log lines go to\n"
     "stderr. Ctrl-C stops the conversion and each output keeps its trailer; a second Ctrl-C\n"
@@ -52,13 +62,16 @@ constexpr const char* kConvertUsage =
     "JSON events (--json), one per line:\n"
     "  {\"event\":\"job\",\"job\":0,\"input\":...,\"output\":...}   a job was set up (--dry-run: with\n"
     "                                   \"input_options\" and \"output_options\")\n"
+    "  {\"event\":\"skipped\",\"input\":...,\"output\":...}   --skip-existing: the output exists\n"
     "  {\"event\":\"setup_failed\",\"input\":...,\"output\":...,\"message\":...}\n"
     "  {\"event\":\"progress\",\"job\":0,\"frame\":..,\"fps\":..,\"time_ms\":..,\"quality\":..,\n"
     "   \"bitrate_kbits\":..,\"size\":..,\"total_ms\":..,\"percent\":..}   frame, fps, quality -1:\n"
     "                                   no video; total_ms -1 and percent null: length unknown\n"
     "  {\"event\":\"log\",\"job\":0,\"level\":\"info\",\"message\":...}\n"
-    "  {\"event\":\"terminate\",\"job\":0,\"finished\":true,\"exception\":false,\"message\":\"\"}\n"
-    "                                   job -1: every job has ended\n"
+    "  {\"event\":\"terminate\",\"job\":0,\"finished\":true,\"exception\":false,\"message\":\"\",\n"
+    "   \"output\":...}                    output: where the file went, null when none; job -1:\n"
+    "                                   every job has ended\n"
+    "  {\"event\":\"summary\",\"done\":..,\"failed\":..,\"stopped\":..,\"skipped\":..}   last\n"
     "\n"
     "Examples:\n"
     "  quorbel-cli convert clip.avi -o clip.mp4 -O vcodec=mpeg4 -O s=320x240 -O acodec=aac\n"
@@ -66,28 +79,32 @@ constexpr const char* kConvertUsage =
     "  quorbel-cli convert movie.mkv -o movie.mpg -O target=pal-dvd\n"
     "  quorbel-cli convert talk.wav -o talk.mp3 -O ab=192000 --json\n"
     "  quorbel-cli convert in.mp4 -o copy.mkv -O vcodec=copy -O acodec=copy --dry-run\n"
+    "  find lib -name '*.avi' | quorbel-cli convert --files-from - -d out --ext mp4 --skip-existing\n"
     "\n"
     "Exit status: 0 every job done; 1 a job failed (the reasons on stderr); 2 bad usage or an\n"
     "output that is an input; 3 stopped by Ctrl-C; 130 aborted by a second Ctrl-C.\n";
 
 void PrintDryRun(const ConvertArguments& arguments, const std::vector<PlannedJob>& jobs, std::ostream& out) {
-  for (size_t i = 0; i < jobs.size(); ++i) {
+  int64_t index = 0;
+  for (const PlannedJob& job : jobs) {
     if (arguments.json) {
-      out << JsonObject()
-                 .Add("event", "job")
-                 .Add("job", static_cast<int64_t>(i))
-                 .Add("input", jobs[i].input)
-                 .Add("output", jobs[i].output)
-                 .Add("input_options", arguments.inputOptions)
-                 .Add("output_options", arguments.outputOptions)
-                 .Text()
-          << '\n';
-      continue;
+      JsonObject event;
+      event.Add("event", job.skipped ? "skipped" : "job");
+      if (!job.skipped) event.Add("job", index);
+      event.Add("input", job.input).Add("output", job.output);
+      if (!job.skipped) {
+        event.Add("input_options", arguments.inputOptions).Add("output_options", arguments.outputOptions);
+      }
+      out << event.Text() << '\n';
+    } else if (job.skipped) {
+      out << "# skipped: '" << job.input << "' -> '" << job.output << "' exists\n";
+    } else {
+      out << "# job " << index + 1 << ": '" << job.input << "' -> '" << job.output << "'\n"
+          << "[input options]\n"
+          << arguments.inputOptions << "[output options]\n"
+          << arguments.outputOptions;
     }
-    out << "# job " << i + 1 << ": '" << jobs[i].input << "' -> '" << jobs[i].output << "'\n"
-        << "[input options]\n"
-        << arguments.inputOptions << "[output options]\n"
-        << arguments.outputOptions;
+    if (!job.skipped) ++index;
   }
 }
 
@@ -115,6 +132,15 @@ class Conversion {
         view_(ChooseStyle(arguments.json, err, columns_), out, err, columns_) {}
 
   int Run(const std::vector<PlannedJob>& planned) {
+    std::vector<const PlannedJob*> pending;
+    for (const PlannedJob& job : planned) {
+      if (job.skipped) {
+        view_.Skipped(job);
+      } else {
+        pending.push_back(&job);
+      }
+    }
+    if (pending.empty()) return Report({});
     // Declared before the component, whose destructor waits for the jobs' threads.
     BatchEnd end;
     TTranscoder transcoder;
@@ -131,16 +157,19 @@ class Conversion {
     };
     transcoder.OnTerminate = [this, &end](int32_t index, bool finished, bool exception,
                                           const std::string& message) {
-      view_.Terminate(index, finished, exception, message);
-      if (index >= 0) return;
-      std::lock_guard lock(end.mutex);
-      end.ended = true;
-      end.changed.notify_all();
+      if (index < 0) {
+        view_.Terminate(index, finished, exception, message, "");
+        std::lock_guard lock(end.mutex);
+        end.ended = true;
+        end.changed.notify_all();
+        return;
+      }
+      JobEnded(index, finished, exception, message);
     };
 
     std::vector<PlannedJob> added;
-    for (const PlannedJob& job : planned) {
-      if (Configure(transcoder, job)) added.push_back(job);
+    for (const PlannedJob* job : pending) {
+      if (Configure(transcoder, *job)) added.push_back(*job);
     }
     if (added.empty()) return Report(added);
 
@@ -153,21 +182,56 @@ class Conversion {
   }
 
  private:
-  // Adds the job and gives it its output; a job that fails here is left out.
+  // Adds the job and gives it its output, the temporary name where it has one; a job that
+  // fails here is left out.
   bool Configure(TTranscoder& transcoder, const PlannedJob& job) {
+    auto partial = IsPlainFileOutput(job.output) ? std::make_unique<PartialOutput>(job.output) : nullptr;
+    if (partial && partial->TakeOver() != PartialOutput::Claim::kClaimed) {
+      return SetupFailed(job, partial->Problem());
+    }
     TInputOptions input;
     input.ExtOptions = arguments_.inputOptions;
     const int32_t index = transcoder.AddJob(job.input, &input);
     if (index < 0) return SetupFailed(job, transcoder.LastError());
     TOutputOptions output;
     output.ExtOptions = arguments_.outputOptions;
-    if (!transcoder.SetJobOutput(index, job.output, &output)) {
-      const std::string failure = transcoder.LastError();
+    if (!transcoder.SetJobOutput(index, partial ? partial->TemporaryName() : job.output, &output)) {
+      const std::string failure =
+          partial ? partial->WithFinalName(transcoder.LastError()) : transcoder.LastError();
       transcoder.DeleteJob(index);
       return SetupFailed(job, failure);
     }
+    // The engine numbers the jobs it keeps in the order they were added, as outputs_ does.
+    outputs_.push_back({job.output, std::move(partial)});
     view_.JobAdded(index, job);
     return true;
+  }
+
+  // In the job's thread, after the engine closed its files: a job that ended without failing
+  // (done, or stopped with what it wrote so far) gets its final name.
+  void JobEnded(int32_t index, bool finished, bool exception, const std::string& message) {
+    const JobOutput& output = outputs_.at(static_cast<size_t>(index));
+    PartialOutput* partial = output.partial.get();
+    if (partial == nullptr) {
+      view_.Terminate(index, finished, exception, message, exception ? "" : output.finalName);
+      return;
+    }
+    if (exception) {
+      view_.Terminate(index, finished, true, partial->WithFinalName(message), "");
+      return;
+    }
+    switch (partial->Publish(arguments_.overwrite, arguments_.skipExisting)) {
+      case PartialOutput::Outcome::kPublished:
+      case PartialOutput::Outcome::kKeptExisting:
+        view_.Terminate(index, finished, false, message, partial->PublishedName());
+        break;
+      case PartialOutput::Outcome::kNothingWritten:
+        view_.Terminate(index, finished, false, message, "");
+        break;
+      case PartialOutput::Outcome::kFailed:
+        view_.Terminate(index, finished, true, partial->Problem(), "");
+        break;
+    }
   }
 
   bool SetupFailed(const PlannedJob& job, const std::string& message) {
@@ -181,7 +245,7 @@ class Conversion {
     return Report({});
   }
 
-  // The reasons of every failure, last; then the exit status.
+  // The reasons of every failure, then the counts; last the exit status.
   int Report(const std::vector<PlannedJob>& added) {
     view_.Finish();
     bool stopped = false;
@@ -202,6 +266,7 @@ class Conversion {
       }
     }
     for (const std::string& failure : failures_) err_ << "quorbel-cli convert: " << failure << '\n';
+    view_.Summary();
     if (!failures_.empty()) return kExitFailed;
     if (stopped) {
       err_ << "quorbel-cli convert: stopped\n";
@@ -215,6 +280,14 @@ class Conversion {
   int columns_;
   ConvertView view_;
   std::vector<std::string> failures_;
+  struct JobOutput {
+    std::string finalName;
+    std::unique_ptr<PartialOutput> partial;  // null: the output is written as named
+  };
+  // One per configured job, by its engine index. Filled before the jobs start; afterwards each
+  // job's end touches only its own. Destroyed after the component in Run, which closes the files
+  // of jobs that never started: what is left of their temporary files is then removed.
+  std::vector<JobOutput> outputs_;
 };
 
 }  // namespace
@@ -226,7 +299,7 @@ int ConvertCommand(const Arguments& args, std::ostream& out, std::ostream& err) 
     return kExitDone;
   }
   ConvertArguments arguments;
-  if (const std::string problem = ParseConvertArguments(args, arguments); !problem.empty()) {
+  if (const std::string problem = ParseConvertArguments(args, arguments, std::cin); !problem.empty()) {
     err << "quorbel-cli convert: " << problem << "\n\n" << kConvertUsage;
     return kExitBadUsage;
   }

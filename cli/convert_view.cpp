@@ -65,6 +65,7 @@ void ConvertView::JobAdded(int32_t index, const PlannedJob& job) {
 
 void ConvertView::SetupFailed(const PlannedJob& job, const std::string& message) {
   std::lock_guard lock(mutex_);
+  ++setupFailed_;
   if (style_ == ViewStyle::kJson) {
     Emit(JsonObject()
              .Add("event", "setup_failed")
@@ -72,6 +73,16 @@ void ConvertView::SetupFailed(const PlannedJob& job, const std::string& message)
              .Add("output", job.output)
              .Add("message", message)
              .Text());
+  }
+}
+
+void ConvertView::Skipped(const PlannedJob& job) {
+  std::lock_guard lock(mutex_);
+  ++skipped_;
+  if (style_ == ViewStyle::kJson) {
+    Emit(JsonObject().Add("event", "skipped").Add("input", job.input).Add("output", job.output).Text());
+  } else {
+    Say("skip '" + job.input + "': '" + job.output + "' exists");
   }
 }
 
@@ -138,7 +149,8 @@ void ConvertView::Log(int32_t index, TLogLevel level, const std::string& text) {
   Say(jobs_.size() > 1 && index >= 0 ? StrPrintf("[job %d] ", index + 1) + line : line);
 }
 
-void ConvertView::Terminate(int32_t index, bool finished, bool exception, const std::string& message) {
+void ConvertView::Terminate(int32_t index, bool finished, bool exception, const std::string& message,
+                            const std::string& output) {
   std::lock_guard lock(mutex_);
   if (index >= 0 && static_cast<size_t>(index) < jobs_.size()) {
     JobState& job = jobs_[static_cast<size_t>(index)];
@@ -146,17 +158,23 @@ void ConvertView::Terminate(int32_t index, bool finished, bool exception, const 
     job.failure = message;
     job.fps = 0;
     if (style_ != ViewStyle::kJson && !exception) {
-      Say(std::string(finished ? "done '" : "stopped '") + job.names.output + "'");
+      const std::string word = finished ? "done '" : "stopped '";
+      Say(output.empty() ? word + job.names.output + "': no output written" : word + output + "'");
     }
   }
   if (style_ == ViewStyle::kJson) {
-    Emit(JsonObject()
-             .Add("event", "terminate")
-             .Add("job", index)
-             .Add("finished", finished)
-             .Add("exception", exception)
-             .Add("message", message)
-             .Text());
+    JsonObject event;
+    event.Add("event", "terminate")
+        .Add("job", index)
+        .Add("finished", finished)
+        .Add("exception", exception)
+        .Add("message", message);
+    if (output.empty()) {
+      event.AddNull("output");
+    } else {
+      event.Add("output", output);
+    }
+    Emit(event.Text());
   }
 }
 
@@ -164,6 +182,30 @@ void ConvertView::Finish() {
   std::lock_guard lock(mutex_);
   ClearLine();
   progressSeen_ = false;
+}
+
+void ConvertView::Summary() {
+  std::lock_guard lock(mutex_);
+  int32_t done = 0;
+  int32_t failed = setupFailed_;
+  int32_t stopped = 0;
+  for (const JobState& job : jobs_) {
+    done += job.outcome == JobOutcome::kDone ? 1 : 0;
+    failed += job.outcome == JobOutcome::kFailed ? 1 : 0;
+    stopped += job.outcome == JobOutcome::kStopped || job.outcome == JobOutcome::kPending ? 1 : 0;
+  }
+  if (style_ == ViewStyle::kJson) {
+    Emit(JsonObject()
+             .Add("event", "summary")
+             .Add("done", done)
+             .Add("failed", failed)
+             .Add("stopped", stopped)
+             .Add("skipped", skipped_)
+             .Text());
+  } else if (done + failed + stopped + skipped_ > 1) {
+    err_ << StrPrintf("quorbel-cli convert: %d done, %d failed, %d stopped, %d skipped\n", done, failed,
+                      stopped, skipped_);
+  }
 }
 
 JobOutcome ConvertView::Outcome(int32_t index) const {

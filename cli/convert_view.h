@@ -20,7 +20,8 @@ namespace quorbel::cli {
 enum class ViewStyle {
   kBar,    // stderr is a terminal: the progress line is redrawn in place
   kLines,  // stderr is a file or a pipe: one progress line per report
-  kJson,   // stdout: {"event":"job"|"setup_failed"|"progress"|"log"|"terminate", ...} per line
+  kJson,   // stdout: {"event":"job"|"skipped"|"setup_failed"|"progress"|"log"|"terminate"|"summary",
+           // ...} per line
 };
 
 // How a job ended, as its terminate event said.
@@ -36,16 +37,23 @@ class ConvertView {
   void JobAdded(int32_t index, const PlannedJob& job);
   // A job that could not be configured and does not run.
   void SetupFailed(const PlannedJob& job, const std::string& message);
+  // A job left out since its output exists (--skip-existing).
+  void Skipped(const PlannedJob& job);
   // The jobs start now (the clock of the estimate begins).
   void Started();
 
   void Progress(int32_t index, int32_t frame, int32_t fps, int32_t durationMs, float quality, float bitRate,
                 int64_t sizeBytes, int32_t totalDurationMs);
   void Log(int32_t index, TLogLevel level, const std::string& text);
-  void Terminate(int32_t index, bool finished, bool exception, const std::string& message);
+  // `output`: where the job's file went; empty when it left none.
+  void Terminate(int32_t index, bool finished, bool exception, const std::string& message,
+                 const std::string& output);
 
   // Removes the progress line from the terminal (before the command's last words).
   void Finish();
+  // The counts of the jobs by how they ended, the skipped and those that failed at setup among
+  // them: a JSON event, or a line for people when there was more than one job.
+  void Summary();
 
   JobOutcome Outcome(int32_t index) const;
   std::string Failure(int32_t index) const;
@@ -77,6 +85,8 @@ class ConvertView {
   std::vector<JobState> jobs_;                   // guarded by mutex_ (only grows before Started)
   bool lineShown_ = false;                       // guarded by mutex_: the bar is on the terminal's last line
   bool progressSeen_ = false;                    // guarded by mutex_
+  int32_t skipped_ = 0;                          // guarded by mutex_
+  int32_t setupFailed_ = 0;                      // guarded by mutex_
   std::chrono::steady_clock::time_point start_;  // guarded by mutex_
 };
 

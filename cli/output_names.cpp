@@ -29,19 +29,14 @@ std::string DefaultOutput(const ConvertArguments& arguments, const std::string& 
   return (fs::path(arguments.outputFolder) / name).string();
 }
 
-std::string FreeName(const std::string& wanted, bool overwrite, const std::vector<PlannedJob>& earlier) {
+// Files on disk count unless they may be replaced, or, with skipExisting, make the job a skip.
+std::string FreeName(const std::string& wanted, bool avoidDisk, const std::vector<PlannedJob>& earlier) {
   const auto taken = [&](const std::string& path) {
-    return (!overwrite && ExistsOnDisk(path)) || TakenBy(path, earlier);
+    return (avoidDisk && ExistsOnDisk(path)) || TakenBy(path, earlier);
   };
-  if (!taken(wanted)) return wanted;
-  const fs::path path(wanted);
-  const std::string extension = path.extension().string();
-  const std::string stem = (path.parent_path() / path.stem()).string();
-  std::string candidate;
-  for (int number = 1;; ++number) {
-    candidate = stem + "-" + std::to_string(number) + extension;
-    if (!taken(candidate)) return candidate;
-  }
+  std::string candidate = wanted;
+  for (int number = 1; taken(candidate); ++number) candidate = NumberedName(wanted, number);
+  return candidate;
 }
 
 std::string InputRefusal(const std::string& output, const std::vector<std::string>& inputs) {
@@ -55,6 +50,12 @@ std::string InputRefusal(const std::string& output, const std::vector<std::strin
 }
 
 }  // namespace
+
+std::string NumberedName(const std::string& path, int number) {
+  const fs::path name(path);
+  return (name.parent_path() / name.stem()).string() + "-" + std::to_string(number) +
+         name.extension().string();
+}
 
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code error;
@@ -70,11 +71,12 @@ std::string PlanOutputs(const ConvertArguments& arguments, std::vector<PlannedJo
   for (const std::string& input : arguments.inputs) {
     // The name asked for is checked too: renaming it would hide that the command line is wrong.
     const std::string wanted = DefaultOutput(arguments, input);
-    const std::string output = FreeName(wanted, arguments.overwrite, jobs);
+    const bool avoidDisk = !arguments.overwrite && !arguments.skipExisting;
+    const std::string output = FreeName(wanted, avoidDisk, jobs);
     for (const std::string& path : {wanted, output}) {
       if (const std::string refusal = InputRefusal(path, arguments.inputs); !refusal.empty()) return refusal;
     }
-    jobs.push_back({input, output});
+    jobs.push_back({input, output, arguments.skipExisting && ExistsOnDisk(output)});
   }
   return "";
 }

@@ -1,0 +1,60 @@
+// The catalogue mode's outputs under temporary names. The batch controller, as the window does,
+// names each output after its source file in the output folder. So that it writes the hidden
+// temporary name (see partial_output.h) instead, it is given each input through a link whose name
+// leads to that name: a link ".clip.partial.avi" to clip.avi, in a private folder, makes it write
+// OUTDIR/.clip.partial.mp4. When a row ends its file is renamed to the final name planned here;
+// the controller and the window are unchanged.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "partial_output.h"
+
+namespace quorbel::cli {
+
+class CatalogueStaging {
+ public:
+  struct Entry {
+    std::string input;
+    std::string finalName;
+    bool skipped = false;  // --skip-existing and the output exists
+    std::string problem;   // why the entry cannot run: its temporary file is busy or not made
+    std::string source;    // the link the controller gets; empty when the entry does not run
+    std::unique_ptr<PartialOutput> partial;
+    std::string result;     // the row's end: "Done", "Abort" or "Fail"; empty while it has none
+    std::string published;  // where the output went
+  };
+
+  CatalogueStaging() = default;
+  // Removes the links and their folder; the temporary files of rows that did not end are
+  // removed by their PartialOutput.
+  ~CatalogueStaging();
+  CatalogueStaging(const CatalogueStaging&) = delete;
+  CatalogueStaging& operator=(const CatalogueStaging&) = delete;
+
+  // Plans each input's final name in `folder` for the format's `outputTag` as the window names
+  // rows (the source's name with the new extension; without `overwrite` and `skipExisting` made
+  // unique against the files there), and unique among the inputs, never an input itself. Then
+  // claims the temporary names and makes the links. Returns an empty string, or why the staging
+  // folder could not be made.
+  std::string Prepare(const std::string& folder, const std::string& outputTag,
+                      const std::vector<std::string>& inputs, bool overwrite, bool skipExisting);
+
+  // The sources to hand to the controller, in order: one per entry that runs.
+  std::vector<std::string> Sources() const;
+  // The controller's row `row` (counted among Sources) now shows `result`; a final result
+  // publishes or discards its file, once.
+  void RowResult(int row, const std::string& result, bool overwrite, bool skipExisting);
+
+  const std::vector<Entry>& Entries() const { return entries_; }
+
+ private:
+  Entry* Running(int row);
+
+  std::string linkFolder_;
+  std::vector<Entry> entries_;
+};
+
+}  // namespace quorbel::cli
