@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "file_set.h"
+
 namespace quorbel::cli {
 
 namespace fs = std::filesystem;
@@ -15,13 +17,6 @@ bool ExistsOnDisk(const std::string& path) {
   return fs::exists(fs::symlink_status(path, error));
 }
 
-bool TakenBy(const std::string& path, const std::vector<PlannedJob>& earlier) {
-  for (const PlannedJob& job : earlier) {
-    if (SameFile(path, job.output)) return true;
-  }
-  return false;
-}
-
 std::string DefaultOutput(const ConvertArguments& arguments, const std::string& input) {
   if (!arguments.output.empty()) return arguments.output;
   fs::path name = fs::path(input).filename();
@@ -30,23 +25,20 @@ std::string DefaultOutput(const ConvertArguments& arguments, const std::string& 
 }
 
 // Files on disk count unless they may be replaced, or, with skipExisting, make the job a skip.
-std::string FreeName(const std::string& wanted, bool avoidDisk, const std::vector<PlannedJob>& earlier) {
+std::string FreeName(const std::string& wanted, bool avoidDisk, const FileSet& earlier) {
   const auto taken = [&](const std::string& path) {
-    return (avoidDisk && ExistsOnDisk(path)) || TakenBy(path, earlier);
+    return (avoidDisk && ExistsOnDisk(path)) || earlier.Find(path) != nullptr;
   };
   std::string candidate = wanted;
   for (int number = 1; taken(candidate); ++number) candidate = NumberedName(wanted, number);
   return candidate;
 }
 
-std::string InputRefusal(const std::string& output, const std::vector<std::string>& inputs) {
-  for (const std::string& source : inputs) {
-    if (SameFile(output, source)) {
-      return "the output '" + output + "' is the input file '" + source +
-             "'; choose another output name or folder";
-    }
-  }
-  return "";
+std::string InputRefusal(const std::string& output, const FileSet& inputs) {
+  const std::string* source = inputs.Find(output);
+  if (source == nullptr) return "";
+  return "the output '" + output + "' is the input file '" + *source +
+         "'; choose another output name or folder";
 }
 
 }  // namespace
@@ -68,14 +60,18 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 std::string PlanOutputs(const ConvertArguments& arguments, std::vector<PlannedJob>& jobs) {
   jobs.clear();
+  FileSet inputs;
+  for (const std::string& input : arguments.inputs) inputs.Add(input);
+  FileSet outputs;
+  const bool avoidDisk = !arguments.overwrite && !arguments.skipExisting;
   for (const std::string& input : arguments.inputs) {
     // The name asked for is checked too: renaming it would hide that the command line is wrong.
     const std::string wanted = DefaultOutput(arguments, input);
-    const bool avoidDisk = !arguments.overwrite && !arguments.skipExisting;
-    const std::string output = FreeName(wanted, avoidDisk, jobs);
+    const std::string output = FreeName(wanted, avoidDisk, outputs);
     for (const std::string& path : {wanted, output}) {
-      if (const std::string refusal = InputRefusal(path, arguments.inputs); !refusal.empty()) return refusal;
+      if (const std::string refusal = InputRefusal(path, inputs); !refusal.empty()) return refusal;
     }
+    outputs.Add(output);
     jobs.push_back({input, output, arguments.skipExisting && ExistsOnDisk(output)});
   }
   return "";
