@@ -1,6 +1,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <iostream>
@@ -116,8 +117,14 @@ ViewStyle ChooseStyle(bool json, std::ostream& err, int& columns) {
   return ViewStyle::kBar;
 }
 
+// Each set-up job holds its input and output open, so a long list is set up and converted a
+// part at a time.
+size_t JobsSetUpAtOnce(int32_t parallel) {
+  return static_cast<size_t>(std::max(64, 2 * parallel));
+}
+
 // What the jobs' threads report to the waiting caller.
-struct BatchEnd {
+struct PartEnd {
   std::mutex mutex;
   std::condition_variable changed;
   bool ended = false;  // guarded by mutex
@@ -132,112 +139,147 @@ class Conversion {
         view_(ChooseStyle(arguments.json, err, columns_), out, err, columns_) {}
 
   int Run(const std::vector<PlannedJob>& planned) {
-    std::vector<const PlannedJob*> pending;
+    std::vector<PlannedJob> jobs;
     for (const PlannedJob& job : planned) {
       if (job.skipped) {
         view_.Skipped(job);
       } else {
-        pending.push_back(&job);
+        jobs.push_back(job);
       }
     }
-    if (pending.empty()) return Report({});
+    view_.Plan(jobs);
+    if (jobs.empty()) return Report(jobs);
     // Declared before the component, whose destructor waits for the jobs' threads.
-    BatchEnd end;
+    PartEnd end;
     TTranscoder transcoder;
     if (!transcoder.LoadLibraries("", true)) return Fail(transcoder.LastError());
     transcoder.SetLogLevel(arguments_.logLevel);
     transcoder.SetCodecThreads(arguments_.codecThreads);
-    // The three events hold the component's critical section: they never overlap.
+    // The three events hold the component's critical section: they never overlap. The engine
+    // numbers the jobs of the part; the view, all of them.
     transcoder.OnLog = [this](int32_t index, TLogLevel level, const std::string& text) {
-      view_.Log(index, level, text);
+      view_.Log(JobNumber(index), level, text);
     };
     transcoder.OnProgress = [this](int32_t index, int32_t frame, int32_t fps, int32_t durationMs,
                                    float quality, float bitRate, int64_t size, int32_t totalMs) {
-      view_.Progress(index, frame, fps, durationMs, quality, bitRate, size, totalMs);
+      view_.Progress(JobNumber(index), frame, fps, durationMs, quality, bitRate, size, totalMs);
     };
     transcoder.OnTerminate = [this, &end](int32_t index, bool finished, bool exception,
                                           const std::string& message) {
-      if (index < 0) {
-        view_.Terminate(index, finished, exception, message, "");
-        std::lock_guard lock(end.mutex);
-        end.ended = true;
-        end.changed.notify_all();
+      if (index >= 0) {
+        JobEnded(index, finished, exception, message);
         return;
       }
-      JobEnded(index, finished, exception, message);
+      std::lock_guard lock(end.mutex);
+      end.ended = true;
+      end.changed.notify_all();
     };
 
-    std::vector<PlannedJob> added;
-    for (const PlannedJob* job : pending) {
-      if (Configure(transcoder, *job)) added.push_back(*job);
-    }
-    if (added.empty()) return Report(added);
-
-    InterruptWatcher interrupts(transcoder);
+    InterruptHold hold;
     view_.Started();
-    transcoder.StartJobs(arguments_.parallel);
-    std::unique_lock lock(end.mutex);
-    end.changed.wait(lock, [&] { return end.ended; });
-    return Report(added);
+    const size_t partSize = JobsSetUpAtOnce(arguments_.parallel);
+    bool interrupted = false;
+    for (size_t first = 0; first < jobs.size() && !interrupted; first += partSize) {
+      interrupted = RunPart(transcoder, end, hold, jobs, first, std::min(jobs.size(), first + partSize));
+    }
+    view_.Terminate(-1, true, false, "", "");
+    return Report(jobs);
   }
 
  private:
+  // Returns whether Ctrl-C stopped it; the parts after it do not run then.
+  bool RunPart(TTranscoder& transcoder, PartEnd& end, InterruptHold& hold,
+               const std::vector<PlannedJob>& jobs, size_t first, size_t last) {
+    for (size_t number = first; number < last; ++number) Configure(transcoder, jobs[number], number);
+    if (hold.TakePending()) {
+      ClearPart(transcoder);
+      return true;
+    }
+    if (part_.empty()) return false;
+    {
+      std::lock_guard lock(end.mutex);
+      end.ended = false;
+    }
+    bool interrupted = false;
+    {
+      InterruptWatcher interrupts(transcoder);
+      transcoder.StartJobs(arguments_.parallel);
+      std::unique_lock lock(end.mutex);
+      end.changed.wait(lock, [&] { return end.ended; });
+      interrupted = interrupts.Interrupted();
+    }
+    ClearPart(transcoder);
+    return interrupted;
+  }
+
+  // Frees the part's jobs (which closes the files of any that never started), then what is left
+  // of their temporary files.
+  void ClearPart(TTranscoder& transcoder) {
+    transcoder.ClearJobs();
+    part_.clear();
+  }
+
   // Adds the job and gives it its output, the temporary name where it has one; a job that
   // fails here is left out.
-  bool Configure(TTranscoder& transcoder, const PlannedJob& job) {
+  void Configure(TTranscoder& transcoder, const PlannedJob& job, size_t number) {
+    const auto jobNumber = static_cast<int32_t>(number);
     auto partial = IsPlainFileOutput(job.output) ? std::make_unique<PartialOutput>(job.output) : nullptr;
     if (partial && partial->TakeOver() != PartialOutput::Claim::kClaimed) {
-      return SetupFailed(job, partial->Problem());
+      view_.SetupFailed(jobNumber, partial->Problem());
+      return;
     }
     TInputOptions input;
     input.ExtOptions = arguments_.inputOptions;
     const int32_t index = transcoder.AddJob(job.input, &input);
-    if (index < 0) return SetupFailed(job, transcoder.LastError());
+    if (index < 0) {
+      view_.SetupFailed(jobNumber, transcoder.LastError());
+      return;
+    }
     TOutputOptions output;
     output.ExtOptions = arguments_.outputOptions;
     if (!transcoder.SetJobOutput(index, partial ? partial->TemporaryName() : job.output, &output)) {
       const std::string failure =
           partial ? partial->WithFinalName(transcoder.LastError()) : transcoder.LastError();
       transcoder.DeleteJob(index);
-      return SetupFailed(job, failure);
+      view_.SetupFailed(jobNumber, failure);
+      return;
     }
-    // The engine numbers the jobs it keeps in the order they were added, as outputs_ does.
-    outputs_.push_back({job.output, std::move(partial)});
-    view_.JobAdded(index, job);
-    return true;
+    // The engine numbers the jobs it keeps in the order they were added, as part_ does.
+    part_.push_back({jobNumber, job.output, std::move(partial)});
+    view_.JobAdded(jobNumber);
+  }
+
+  // The view's number of the part's job `index`; -1 stays -1.
+  int32_t JobNumber(int32_t index) const {
+    return index >= 0 && static_cast<size_t>(index) < part_.size() ? part_[static_cast<size_t>(index)].number
+                                                                   : -1;
   }
 
   // In the job's thread, after the engine closed its files: a job that ended without failing
   // (done, or stopped with what it wrote so far) gets its final name.
   void JobEnded(int32_t index, bool finished, bool exception, const std::string& message) {
-    const JobOutput& output = outputs_.at(static_cast<size_t>(index));
-    PartialOutput* partial = output.partial.get();
+    const PartJob& job = part_.at(static_cast<size_t>(index));
+    PartialOutput* partial = job.partial.get();
     if (partial == nullptr) {
-      view_.Terminate(index, finished, exception, message, exception ? "" : output.finalName);
+      view_.Terminate(job.number, finished, exception, message, exception ? "" : job.finalName);
       return;
     }
     if (exception) {
-      view_.Terminate(index, finished, true, partial->WithFinalName(message), "");
+      view_.Terminate(job.number, finished, true, partial->WithFinalName(message), "");
       return;
     }
     switch (partial->Publish(arguments_.overwrite, arguments_.skipExisting)) {
       case PartialOutput::Outcome::kPublished:
       case PartialOutput::Outcome::kKeptExisting:
-        view_.Terminate(index, finished, false, message, partial->PublishedName());
+        view_.Terminate(job.number, finished, false, message, partial->PublishedName());
         break;
       case PartialOutput::Outcome::kNothingWritten:
-        view_.Terminate(index, finished, false, message, "");
+        view_.Terminate(job.number, finished, false, message, "");
         break;
       case PartialOutput::Outcome::kFailed:
-        view_.Terminate(index, finished, true, partial->Problem(), "");
+        view_.Terminate(job.number, finished, true, partial->Problem(), "");
         break;
     }
-  }
-
-  bool SetupFailed(const PlannedJob& job, const std::string& message) {
-    view_.SetupFailed(job, message);
-    failures_.push_back(message);
-    return false;
   }
 
   int Fail(const std::string& message) {
@@ -246,15 +288,16 @@ class Conversion {
   }
 
   // The reasons of every failure, then the counts; last the exit status.
-  int Report(const std::vector<PlannedJob>& added) {
+  int Report(const std::vector<PlannedJob>& jobs) {
     view_.Finish();
     bool stopped = false;
-    for (size_t i = 0; i < added.size(); ++i) {
-      const auto index = static_cast<int32_t>(i);
-      switch (view_.Outcome(index)) {
+    for (size_t i = 0; i < jobs.size(); ++i) {
+      const auto number = static_cast<int32_t>(i);
+      switch (view_.Outcome(number)) {
         case JobOutcome::kFailed: {
-          const std::string prefix = added.size() > 1 ? "'" + added[i].input + "': " : "";
-          failures_.push_back(prefix + view_.Failure(index));
+          // A setup failure names its file; a run's failure is prefixed with its input.
+          const bool named = view_.FailedAtSetup(number) || jobs.size() == 1;
+          failures_.push_back((named ? "" : "'" + jobs[i].input + "': ") + view_.Failure(number));
           break;
         }
         case JobOutcome::kStopped:
@@ -279,15 +322,15 @@ class Conversion {
   std::ostream& err_;
   int columns_;
   ConvertView view_;
-  std::vector<std::string> failures_;
-  struct JobOutput {
+  std::vector<std::string> failures_;  // of the whole command, not of a job
+  struct PartJob {
+    int32_t number;  // the view's
     std::string finalName;
     std::unique_ptr<PartialOutput> partial;  // null: the output is written as named
   };
-  // One per configured job, by its engine index. Filled before the jobs start; afterwards each
-  // job's end touches only its own. Destroyed after the component in Run, which closes the files
-  // of jobs that never started: what is left of their temporary files is then removed.
-  std::vector<JobOutput> outputs_;
+  // The set-up jobs of the part that runs, by their engine index. Changed only by the calling
+  // thread while no job of the part runs; each job's end touches only its own.
+  std::vector<PartJob> part_;
 };
 
 }  // namespace

@@ -47,10 +47,15 @@ ConvertView::ConvertView(ViewStyle style, std::ostream& out, std::ostream& err, 
       err_(err),
       start_(std::chrono::steady_clock::now()) {}
 
-void ConvertView::JobAdded(int32_t index, const PlannedJob& job) {
+void ConvertView::Plan(const std::vector<PlannedJob>& jobs) {
   std::lock_guard lock(mutex_);
-  if (jobs_.size() <= static_cast<size_t>(index)) jobs_.resize(static_cast<size_t>(index) + 1);
-  jobs_[static_cast<size_t>(index)].names = job;
+  jobs_.assign(jobs.size(), JobState());
+  for (size_t i = 0; i < jobs.size(); ++i) jobs_[i].names = jobs[i];
+}
+
+void ConvertView::JobAdded(int32_t index) {
+  std::lock_guard lock(mutex_);
+  const PlannedJob& job = jobs_.at(static_cast<size_t>(index)).names;
   if (style_ == ViewStyle::kJson) {
     Emit(JsonObject()
              .Add("event", "job")
@@ -63,14 +68,17 @@ void ConvertView::JobAdded(int32_t index, const PlannedJob& job) {
   }
 }
 
-void ConvertView::SetupFailed(const PlannedJob& job, const std::string& message) {
+void ConvertView::SetupFailed(int32_t index, const std::string& message) {
   std::lock_guard lock(mutex_);
-  ++setupFailed_;
+  JobState& job = jobs_.at(static_cast<size_t>(index));
+  job.outcome = JobOutcome::kFailed;
+  job.failure = message;
+  job.setupFailed = true;
   if (style_ == ViewStyle::kJson) {
     Emit(JsonObject()
              .Add("event", "setup_failed")
-             .Add("input", job.input)
-             .Add("output", job.output)
+             .Add("input", job.names.input)
+             .Add("output", job.names.output)
              .Add("message", message)
              .Text());
   }
@@ -101,6 +109,7 @@ void ConvertView::Progress(int32_t index, int32_t frame, int32_t fps, int32_t du
   job.durationMs = durationMs;
   job.totalDurationMs = totalDurationMs;
   job.sizeBytes = sizeBytes;
+  job.begun = true;
   progressSeen_ = true;
   switch (style_) {
     case ViewStyle::kJson: {
@@ -187,7 +196,7 @@ void ConvertView::Finish() {
 void ConvertView::Summary() {
   std::lock_guard lock(mutex_);
   int32_t done = 0;
-  int32_t failed = setupFailed_;
+  int32_t failed = 0;
   int32_t stopped = 0;
   for (const JobState& job : jobs_) {
     done += job.outcome == JobOutcome::kDone ? 1 : 0;
@@ -218,6 +227,11 @@ std::string ConvertView::Failure(int32_t index) const {
   return jobs_.at(static_cast<size_t>(index)).failure;
 }
 
+bool ConvertView::FailedAtSetup(int32_t index) const {
+  std::lock_guard lock(mutex_);
+  return jobs_.at(static_cast<size_t>(index)).setupFailed;
+}
+
 std::string ConvertView::StatusText() const {
   int32_t ended = 0;
   double complete = 0.0;
@@ -236,6 +250,8 @@ std::string ConvertView::StatusText() const {
     if (job.outcome != JobOutcome::kPending) {
       ++ended;
       complete += 1.0;
+    } else if (!job.begun) {
+      // Not begun yet: nothing of it is done.
     } else if (job.totalDurationMs > 0) {
       complete += std::min(1.0, static_cast<double>(job.durationMs) / job.totalDurationMs);
     } else {
