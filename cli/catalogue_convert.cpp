@@ -278,9 +278,10 @@ int PrintResults(const std::vector<app::SourceRow>& rows, const CatalogueStaging
       out << "Skipped: " << entry.input << " -> " << entry.finalName << " exists\n";
       continue;
     }
-    if (entry.source.empty()) {
+    if (entry.source.empty() || (!entry.partial && !entry.problem.empty())) {
       out << "Fail: " << entry.input << ": " << entry.problem << '\n';
       status = kExitFailed;
+      row += entry.source.empty() ? 0 : 1;
       continue;
     }
     const app::SourceRow& source = rows.at(static_cast<size_t>(row++));
@@ -342,14 +343,20 @@ int CatalogueConvertCommand(const Arguments& args, std::ostream& out, std::ostre
   }
   CommandLineView view(err, sources);
   app::BatchController controller(main, dialog, view);
+  // Rows whose temporary name another process holds are not converted.
+  const auto claimFrom = [&](int row) {
+    for (const int busy : staging.ClaimFrom(row)) controller.SetRowChecked(busy, false);
+  };
   view.onRowChanged = [&](int row) {
     if (row < 0 || row >= controller.RowCount()) return;
-    staging.RowResult(row, controller.Rows()[static_cast<size_t>(row)].Cells[app::kCellProgress],
-                      arguments.overwrite, arguments.skipExisting);
+    const std::string& result = controller.Rows()[static_cast<size_t>(row)].Cells[app::kCellProgress];
+    staging.RowResult(row, result, arguments.overwrite, arguments.skipExisting);
+    if (result == "Done" || result == "Abort" || result == "Fail") claimFrom(row + 1);
   };
   if (!controller.LoadEngineLibraries("")) return kExitFailed;
 
   controller.ButtonAddFileClick();
+  claimFrom(0);
   InterruptFlag interrupt;
   controller.ButtonConvertClick();
   const bool anyResult =

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "base/text.h"
+#include "file_set.h"
 #include "output_names.h"
 
 namespace quorbel::cli {
@@ -48,20 +49,17 @@ std::string CatalogueStaging::Prepare(const std::string& folder, const std::stri
                                       bool skipExisting) {
   const std::string extension = LowerExtension(outputTag);
   const bool avoidDisk = !overwrite && !skipExisting;
-  std::vector<std::string> planned;
-  const auto taken = [&](const std::string& path) {
-    return (avoidDisk && ExistsOnDisk(path)) ||
-           std::any_of(planned.begin(), planned.end(),
-                       [&](const std::string& p) { return SameFile(p, path); }) ||
-           std::any_of(inputs.begin(), inputs.end(),
-                       [&](const std::string& in) { return SameFile(in, path); });
-  };
+  FileSet taken;
+  for (const std::string& input : inputs) taken.Add(input);
   for (const std::string& input : inputs) {
     fs::path wanted = fs::path(Trim(folder)) / fs::path(input).filename();
     wanted.replace_extension(extension);
     std::string finalName = wanted.string();
-    for (int number = 1; taken(finalName); ++number) finalName = NumberedName(wanted.string(), number);
-    planned.push_back(finalName);
+    for (int number = 1; (avoidDisk && ExistsOnDisk(finalName)) || taken.Find(finalName) != nullptr;
+         ++number) {
+      finalName = NumberedName(wanted.string(), number);
+    }
+    taken.Add(finalName);
     Entry entry;
     entry.input = input;
     entry.finalName = finalName;
@@ -75,41 +73,50 @@ std::string CatalogueStaging::Prepare(const std::string& folder, const std::stri
       linkFolder_ = PrivateFolder();
       if (linkFolder_.empty()) return "cannot make a private folder for the inputs' links";
     }
-    entry.partial = std::make_unique<PartialOutput>(entry.finalName);
-    if (entry.partial->TakeOver() != PartialOutput::Claim::kClaimed) {
-      entry.problem = entry.partial->Problem();
-      entry.partial.reset();
-      continue;
-    }
     // The controller replaces the link's extension by the format's: what stays is the temporary
     // name's stem. A link of its own per entry: the planned names, and so the stems, differ.
     const std::string inputExtension = fs::path(entry.input).extension().string();
-    const std::string linkName = fs::path(entry.partial->TemporaryName()).stem().string() +
+    const std::string linkName = fs::path(PartialName(entry.finalName)).stem().string() +
                                  (inputExtension.empty() ? ".in" : inputExtension);
     std::error_code error;
     const fs::path link = fs::path(linkFolder_) / linkName;
     fs::create_symlink(fs::absolute(entry.input, error), link, error);
     if (error) {
       entry.problem = "cannot link '" + link.string() + "' to '" + entry.input + "': " + error.message();
-      entry.partial.reset();
       continue;
     }
     entry.source = link.string();
   }
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (!entries_[i].source.empty()) rows_.push_back(i);
+  }
   return "";
+}
+
+std::vector<int> CatalogueStaging::ClaimFrom(int row) {
+  std::vector<int> unclaimed;
+  for (Entry* entry = Running(row); entry != nullptr; entry = Running(++row)) {
+    if (entry->partial) return unclaimed;
+    auto partial = std::make_unique<PartialOutput>(entry->finalName);
+    if (partial->TakeOver() == PartialOutput::Claim::kClaimed) {
+      entry->partial = std::move(partial);
+      return unclaimed;
+    }
+    entry->problem = partial->Problem();
+    unclaimed.push_back(row);
+  }
+  return unclaimed;
 }
 
 std::vector<std::string> CatalogueStaging::Sources() const {
   std::vector<std::string> sources;
-  for (const Entry& entry : entries_) {
-    if (!entry.source.empty()) sources.push_back(entry.source);
-  }
+  for (const size_t entry : rows_) sources.push_back(entries_[entry].source);
   return sources;
 }
 
 void CatalogueStaging::RowResult(int row, const std::string& result, bool overwrite, bool skipExisting) {
   Entry* entry = Running(row);
-  if (entry == nullptr || !entry->result.empty()) return;
+  if (entry == nullptr || !entry->result.empty() || !entry->partial) return;
   if (result != "Done" && result != "Abort" && result != "Fail") return;
   entry->result = result;
   if (result == "Fail") {
@@ -131,11 +138,8 @@ void CatalogueStaging::RowResult(int row, const std::string& result, bool overwr
 }
 
 CatalogueStaging::Entry* CatalogueStaging::Running(int row) {
-  for (Entry& entry : entries_) {
-    if (entry.source.empty()) continue;
-    if (row-- == 0) return &entry;
-  }
-  return nullptr;
+  return row >= 0 && static_cast<size_t>(row) < rows_.size() ? &entries_[rows_[static_cast<size_t>(row)]]
+                                                             : nullptr;
 }
 
 }  // namespace quorbel::cli

@@ -179,6 +179,47 @@ TEST(ResumableBatchTest, CatalogueModeWritesUnderTheTemporaryName) {
   std::ostringstream againOut, againErr;
   EXPECT_EQ(CatalogueConvertCommand(args, againOut, againErr), 0) << againErr.str();
   EXPECT_EQ(againOut.str(), "Skipped: " + input + " -> " + output + " exists\n");
+
+  // A file whose output another process is writing is passed over; the next one converts.
+  const std::string busyInput = fixtures::Path(Fixture::kWav48kStereo);
+  PartialOutput busy(folder.Path(Stem(Fixture::kWav48kStereo) + ".wav"));
+  ASSERT_EQ(busy.TakeOver(), PartialOutput::Claim::kClaimed);
+  fs::remove(output);
+  std::ostringstream busyOut, busyErr;
+  EXPECT_EQ(CatalogueConvertCommand(
+                {"--format", "WAV - Waveform Audio (*.wav)", "-d", folder.Path(""), busyInput, input},
+                busyOut, busyErr),
+            1);
+  EXPECT_EQ(busyOut.str(), "Fail: " + busyInput + ": '" + busy.FinalName() +
+                               "' is being written by another process (it holds '" + busy.TemporaryName() +
+                               "')\nDone: " + input + " -> " + output + "\n");
+  EXPECT_FALSE(fs::exists(busy.FinalName()));
+}
+
+// Each set-up job holds its input, its output and the output's lock open: with 150 inputs and
+// room for 200 open files, the list must be set up and converted a part at a time.
+TEST(ResumableBatchTest, ALongListIsConvertedAPartAtATime) {
+  ScratchFolder folder;
+  const std::string out = folder.Path("out");
+  fs::create_directories(folder.Path("in"));
+  std::ofstream list(folder.Path("list.txt"));
+  constexpr int kInputs = 150;
+  for (int i = 0; i < kInputs; ++i) {
+    const std::string input = folder.Path("in/" + std::to_string(1000 + i) + ".wav");
+    fs::create_symlink(fixtures::Path(Fixture::kWavPcm), input);
+    list << input << '\n';
+  }
+  list.close();
+  BatchProcess cli(
+      {"sh", "-c", "ulimit -n 200 && exec \"$0\" \"$@\"", QUORBEL_CLI, "convert", "--files-from",
+       folder.Path("list.txt"), "-d", out, "--json", "-j", "2", "-O", "acodec=copy", "-O", "t=0.1"},
+      folder.Path("run.json"), folder.Path("run.err"));
+  ASSERT_EQ(cli.Wait(), 0) << ReadText(folder.Path("run.err"));
+  EXPECT_EQ(Lines(ReadText(folder.Path("run.json"))).back(),
+            R"({"event":"summary","done":150,"failed":0,"stopped":0,"skipped":0})");
+  const FolderContents written = ListFolder(out);
+  EXPECT_EQ(written.finals.size(), static_cast<size_t>(kInputs));
+  EXPECT_TRUE(written.temporaries.empty());
 }
 
 int WrittenTemporaries(const std::string& folder) {
