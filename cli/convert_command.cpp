@@ -149,6 +149,8 @@ class Conversion {
     }
     view_.Plan(jobs);
     if (jobs.empty()) return Report(jobs);
+    // Before the component, so that none of its threads takes Ctrl-C.
+    InterruptHold hold;
     // Declared before the component, whose destructor waits for the jobs' threads.
     PartEnd end;
     TTranscoder transcoder;
@@ -175,7 +177,6 @@ class Conversion {
       end.changed.notify_all();
     };
 
-    InterruptHold hold;
     view_.Started();
     const size_t partSize = JobsSetUpAtOnce(arguments_.parallel);
     bool interrupted = false;
