@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets Quorbel up on Debian 12 and runs every test:
-#   1. the formatting check (clang-format 14, .clang-format)
+#   1. the formatting check (clang-format 14, .clang-format) and the engine's layering (no folder
+#      include cycles, public headers without internal ones)
 #   2. a Release build with -Werror and the whole ctest suite
 #   3. an AddressSanitizer + UndefinedBehaviorSanitizer build (float-to-integer overflow
 #      included) running the tests labelled "untrusted" (media files, option text)
@@ -19,6 +20,9 @@ scripts/install-deps.sh
 
 step "formatting"
 scripts/check-format.sh
+
+step "layers"
+scripts/check-layers.sh
 
 samples=${QUORBEL_SAMPLES:-$top/../shared/samples}
 skip_counts=()

@@ -1,6 +1,7 @@
 #include "pipeline/audio_volume.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -35,9 +36,29 @@ void ScaleReals(uint8_t* data, size_t count, int32_t volume) {
   for (size_t i = 0; i < count; ++i) {
     Sample sample;
     std::memcpy(&sample, data + i * sizeof(Sample), sizeof(Sample));
-    sample *= factor;
+    sample = std::isnan(sample) ? Sample{0} : std::clamp(sample * factor, Sample{-1}, Sample{1});
     std::memcpy(data + i * sizeof(Sample), &sample, sizeof(Sample));
   }
+}
+
+template <typename Sample>
+bool RealsWithinFullScale(const uint8_t* data, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    Sample sample;
+    std::memcpy(&sample, data + i * sizeof(Sample), sizeof(Sample));
+    if (!(sample >= Sample{-1} && sample <= Sample{1})) return false;  // NaN too
+  }
+  return true;
+}
+
+bool IsReal(AVSampleFormat format) {
+  const AVSampleFormat packed = av_get_packed_sample_fmt(format);
+  return packed == AV_SAMPLE_FMT_FLT || packed == AV_SAMPLE_FMT_DBL;
+}
+
+bool WithinFullScale(AVSampleFormat format, const uint8_t* data, size_t count) {
+  return av_get_packed_sample_fmt(format) == AV_SAMPLE_FMT_FLT ? RealsWithinFullScale<float>(data, count)
+                                                               : RealsWithinFullScale<double>(data, count);
 }
 
 void ScalePlane(AVSampleFormat format, uint8_t* data, size_t count, int32_t volume) {
@@ -68,12 +89,19 @@ void ScalePlane(AVSampleFormat format, uint8_t* data, size_t count, int32_t volu
 }  // namespace
 
 bool ApplyVolume(AVFrame& frame, int32_t volume) {
-  if (av_frame_make_writable(&frame) < 0) return false;
   const auto format = static_cast<AVSampleFormat>(frame.format);
   const int channels = frame.ch_layout.nb_channels;
   const bool planar = av_sample_fmt_is_planar(format) != 0;
   const int planes = planar ? channels : 1;
   const auto perPlane = static_cast<size_t>(frame.nb_samples) * static_cast<size_t>(planar ? 1 : channels);
+  if (volume == kUnchangedVolume) {
+    bool within = true;
+    for (int p = 0; p < planes && within && IsReal(format); ++p) {
+      within = WithinFullScale(format, frame.extended_data[p], perPlane);
+    }
+    if (!IsReal(format) || within) return true;
+  }
+  if (av_frame_make_writable(&frame) < 0) return false;
   for (int p = 0; p < planes; ++p) ScalePlane(format, frame.extended_data[p], perPlane, volume);
   return true;
 }

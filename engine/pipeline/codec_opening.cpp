@@ -1,14 +1,32 @@
 // Opening the run's encoders and decoders. Each stays open until the run closes it or the job's
 // files are released; their sessions free codecs before the containers they belong to, so a run
 // that fails midway keeps no list of what it opened.
+#include <algorithm>
 #include <new>
 
 #include "base/text.h"
-#include "options/generic_options.h"
+#include "job/recorded_options.h"
 #include "pipeline/run_setup.h"
 #include "quorbel/exceptions.h"
 
 namespace quorbel {
+
+namespace {
+
+constexpr int kAudioFifoBytes = 1024;
+
+// Whole encoder frames are cut from this FIFO, made for the format, rate and channels the opened
+// encoder takes (so a channel count the encoder refused never sizes it).
+void MakeAudioFifo(TOutputStreamState& ost) {
+  const AVCodecContext* enc = ost.Encoder();
+  const int channels = std::max(enc->ch_layout.nb_channels, 1);
+  const int bytes = std::max(av_get_bytes_per_sample(enc->sample_fmt), 1);
+  ost.AudioFifo.reset(
+      av_audio_fifo_alloc(enc->sample_fmt, channels, std::max(kAudioFifoBytes / (bytes * channels), 1)));
+  if (!ost.AudioFifo) throw FFMpegException("av_fifo_init fail");
+}
+
+}  // namespace
 
 void OpenEncoders(TranscodeRun& run) {
   TCustomFFmpeg& job = run.job;
@@ -33,6 +51,7 @@ void OpenEncoders(TranscodeRun& run) {
                      StrPrintf("the encoder of output stream #%d.%d", ost->FileIndex, ost->StreamIndex));
     if (encoder.DescribeStream(*ost->Stream) < 0) throw std::bad_alloc();
     run.state.HeaderBytes += encoder.Context()->extradata_size;
+    if (encoder.Context()->codec_type == AVMEDIA_TYPE_AUDIO) MakeAudioFifo(*ost);
   }
 }
 

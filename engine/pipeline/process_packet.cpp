@@ -27,7 +27,6 @@ namespace quorbel {
 
 namespace {
 
-constexpr int32_t kUnchangedVolume = 256;
 // Rate emulation sleeps only when the stream is this far ahead of the wall clock.
 constexpr int64_t kEmulationSlackUs = 50000;
 
@@ -79,8 +78,7 @@ void Deliver(TranscodeRun& run, int32_t inputIndex, TInputStreamState& ist, Deco
   TCustomFFmpeg& job = run.job;
   RunTables& tables = run.tables;
   AVFrame* picture = data.picture != nullptr ? PrepareVideoFrame(run, ist, data.picture) : nullptr;
-  if (data.samples != nullptr && job.settings.audioVolume != kUnchangedVolume &&
-      !ApplyVolume(*data.samples, job.settings.audioVolume)) {
+  if (data.samples != nullptr && !ApplyVolume(*data.samples, job.settings.audioVolume)) {
     throw std::bad_alloc();
   }
   EmulateRate(ist);

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "base/text.h"
-#include "options/generic_options.h"
+#include "job/recorded_options.h"
 #include "quorbel/exceptions.h"
 
 extern "C" {

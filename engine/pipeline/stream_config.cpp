@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/text.h"
+#include "pipeline/audio_volume.h"
 #include "pipeline/run_setup.h"
 #include "quorbel/exceptions.h"
 
@@ -17,8 +18,6 @@ namespace quorbel {
 
 namespace {
 
-constexpr int kAudioFifoBytes = 1024;
-constexpr int kUnchangedVolume = 256;
 constexpr size_t kMaxPassLogNameLength = 1023;
 constexpr int kLanguageLength = 3;
 // Encoded pictures never need more than this many bytes per pixel.
@@ -214,13 +213,7 @@ void ConfigureEncoding(TranscodeRun& run, TOutputStreamState& ost, TInputStreamS
   const AVCodecContext* enc = ost.Encoder();
   switch (enc->codec_type) {
     case AVMEDIA_TYPE_AUDIO: {
-      AVCodecContext* audio = ost.Encoder();
-      KeepSourceSampleFormat(*audio, *ist.Decoder());
-      const int channels = std::max(audio->ch_layout.nb_channels, 1);
-      const int bytes = std::max(av_get_bytes_per_sample(audio->sample_fmt), 1);
-      ost.AudioFifo.reset(av_audio_fifo_alloc(audio->sample_fmt, channels,
-                                              std::max<int>(kAudioFifoBytes / (bytes * channels), 1)));
-      if (!ost.AudioFifo) throw FFMpegException("av_fifo_init fail");
+      KeepSourceSampleFormat(*ost.Encoder(), *ist.Decoder());
       ost.AudioResample = enc->sample_rate != ist.Decoder()->sample_rate || job.settings.audioSyncMethod > 1;
       break;
     }

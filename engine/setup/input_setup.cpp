@@ -5,10 +5,9 @@
 
 #include "base/text.h"
 #include "binding/error_text.h"
-#include "options/codec_lookup.h"
-#include "options/generic_options.h"
-#include "options/handlers.h"
+#include "job/recorded_options.h"
 #include "quorbel/exceptions.h"
+#include "setup/codec_lookup.h"
 #include "setup/file_setup.h"
 
 extern "C" {
@@ -90,7 +89,9 @@ void SetUpVideoStream(TCustomFFmpeg& job, const std::string& fileName, AVStream*
   if (decoder->width > 0 && decoder->height > 0) {
     s.frameAspectRatio =
         static_cast<float>(decoder->width * av_q2d(decoder->sample_aspect_ratio) / decoder->height);
-    if (s.frameAspectRatio == 0.0f) SetAspectRatio(job, StrPrintf("%d:%d", decoder->width, decoder->height));
+    if (s.frameAspectRatio == 0.0f) {
+      s.frameAspectRatio = static_cast<float>(decoder->width) / static_cast<float>(decoder->height);
+    }
   }
   if (decoder->pix_fmt == AV_PIX_FMT_NONE && IsRealMediaVariableBitRate(fileName)) {
     decoder->pix_fmt = AV_PIX_FMT_YUV420P;

@@ -6,7 +6,7 @@
 
 #include "base/text.h"
 #include "binding/error_text.h"
-#include "options/generic_options.h"
+#include "job/recorded_options.h"
 #include "quorbel/exceptions.h"
 #include "setup/file_setup.h"
 #include "setup/same_file.h"

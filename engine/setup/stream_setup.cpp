@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "base/text.h"
-#include "options/codec_lookup.h"
-#include "options/generic_options.h"
+#include "job/recorded_options.h"
 #include "quorbel/exceptions.h"
+#include "setup/codec_lookup.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "options/codec_lookup.h"
 #include "options/handlers.h"
 #include "options/option_parser.h"
 #include "quorbel/exceptions.h"
+#include "setup/codec_lookup.h"
 #include "test_job.h"
 
 namespace quorbel {

@@ -1,5 +1,6 @@
 // Packet dispatch: the volume, decoding with the stream's clock, the stream-copy rules, and the
 // encoder round trip the re-encoding paths share.
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -52,7 +53,14 @@ TEST(VolumeTest, ScalesRoundsAndClipsInTheSamplesOwnFormat) {
   EXPECT_EQ(Scaled<uint8_t>(AV_SAMPLE_FMT_U8, 200, 128), 164) << "around the middle, 128";
   EXPECT_EQ(Scaled<uint8_t>(AV_SAMPLE_FMT_U8P, 250, 1024), 255);
   EXPECT_FLOAT_EQ(Scaled<float>(AV_SAMPLE_FMT_FLTP, 0.3f, 128), 0.15f);
-  EXPECT_DOUBLE_EQ(Scaled<double>(AV_SAMPLE_FMT_DBL, -1.5, 512), -3.0) << "floating point is not clipped";
+  EXPECT_FLOAT_EQ(Scaled<float>(AV_SAMPLE_FMT_FLT, 0.3f, 256), 0.3f);
+  // Floating point is held within full scale, at any volume: encoders take nothing beyond it.
+  EXPECT_DOUBLE_EQ(Scaled<double>(AV_SAMPLE_FMT_DBL, -0.75, 512), -1.0);
+  EXPECT_FLOAT_EQ(Scaled<float>(AV_SAMPLE_FMT_FLTP, 1e30f, 256), 1.0f);
+  EXPECT_FLOAT_EQ(Scaled<float>(AV_SAMPLE_FMT_FLT, -INFINITY, 256), -1.0f);
+  EXPECT_FLOAT_EQ(Scaled<float>(AV_SAMPLE_FMT_FLT, 0.5f, 2147483647), 1.0f);
+  EXPECT_DOUBLE_EQ(Scaled<double>(AV_SAMPLE_FMT_DBLP, NAN, 256), 0.0);
+  EXPECT_EQ(Scaled<int16_t>(AV_SAMPLE_FMT_S16, -32768, 256), -32768) << "integers at 256 are left alone";
 }
 
 class DispatchTest : public testing::PipelineTest {

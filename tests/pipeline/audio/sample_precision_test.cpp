@@ -1,5 +1,6 @@
 // Samples deeper than 16 bits: 24-bit and floating-point sources converted to outputs that hold
 // as many bits, read back with every bit and compared sample by sample with the source.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -125,6 +126,30 @@ TEST_F(SamplePrecisionTest, DeepSamplesReachAnOutputOfTheirDepthWithEveryBit) {
     }
     EXPECT_EQ(differing, 0) << "worst difference " << worst / kLsb24 << " steps of 24 bits";
   }
+}
+
+// A float source may hold anything: samples beyond full scale, or not numbers at all. They are held
+// at full scale (NaN as silence) before an encoder sees them; an MP3 encoder given such samples
+// aborted the process.
+TEST_F(SamplePrecisionTest, FloatSamplesBeyondFullScaleReachTheEncoderHeldAtIt) {
+  Source wild = MakeSource(true);
+  wild.name = "source-wild.wav";
+  const double extremes[] = {1e30, -1e30, NAN, 1.5, -INFINITY};
+  for (size_t i = 0; i < wild.samples.size(); i += 7) wild.samples[i] = extremes[(i / 7) % 5];
+
+  const ExactAudio kept = Convert(wild, "wild.wav", "acodec=pcm_f32le");
+  ASSERT_EQ(kept.samples.size(), wild.samples.size());
+  int differing = 0;
+  for (size_t i = 0; i < kept.samples.size(); ++i) {
+    const double expected = std::isnan(wild.samples[i]) ? 0.0 : std::clamp(wild.samples[i], -1.0, 1.0);
+    differing += kept.samples[i] != expected ? 1 : 0;
+  }
+  EXPECT_EQ(differing, 0);
+
+  const ExactAudio mp3 = Convert(wild, "wild.mp3", "acodec=libmp3lame");
+  ASSERT_TRUE(mp3.opened);
+  EXPECT_EQ(mp3.decodeErrors, 0);
+  EXPECT_GT(mp3.samples.size(), wild.samples.size() / 2);
 }
 
 // A rate change cannot keep the samples themselves, but it must not cut them to 16 bits on the way.
