@@ -15,7 +15,7 @@ namespace quorbel::cli {
 namespace {
 
 constexpr const char* kProbeUsage =
-    "Usage: quorbel-cli probe [-v] FILE...\n"
+    "Usage: quorbel-cli probe [-v] [--] FILE...\n"
     "\n"
     "Opens each FILE with the media probe and prints one JSON object per line:\n"
     "  file, ok, error     the file, whether it opened, and why not\n"
