@@ -53,14 +53,10 @@ TEST(LineForPeople, DropsTheLibraryContextsAddressAndTheLineEnd) {
 // The encoder statistics of libx264 and the stream lists are information lines.
 TEST(CliMessagesTest, InformationLinesOnlyWithV) {
   ScratchFolder folder;
-  const Arguments args = {fixtures::Path(Fixture::kAviMpeg4Mp3),
-                          "-o",
-                          folder.Path("out.mp4"),
-                          "--overwrite",
-                          "-O",
-                          "vcodec=libx264",
-                          "-O",
-                          "acodec=aac"};
+  const Arguments args = {fixtures::Path(Fixture::kAviMpeg4Mp3), "-o", folder.Path("out.mp4"), "--overwrite",
+                          "-O", "vcodec=libx264", "-O", "acodec=aac",
+                          // The libraries' own frame threads are not what this is about.
+                          "--codec-threads", "1"};
   const ConvertRun quiet = Convert(args);
   ASSERT_EQ(quiet.status, 0) << quiet.err;
   EXPECT_EQ(quiet.err.find("[libx264]"), std::string::npos) << quiet.err;
@@ -144,7 +140,7 @@ TEST(CliMessagesTest, AValueOnlyALaterInputRejectsFailsThatJobAlone) {
   ScratchFolder folder;
   const std::string narrow = fixtures::Path(Fixture::kAviMpeg4Mp3);  // 160 x 120
   const ConvertRun run = Convert({fixtures::Path(Fixture::kSquare640x480), narrow, "-d", folder.Path("out"),
-                                  "--ext", "mkv", "-O", "cropleft=200"});
+                                  "--ext", "mkv", "-O", "cropleft=200", "--codec-threads", "1"});
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.err.find("quorbel-cli convert: '" + narrow +
                          "': Horizontal crop dimensions are outside the range of the original image.\n"),
