@@ -80,6 +80,10 @@ class TCustomFFmpeg {
   int64_t ProgressIntervalUs = 500000;
   // Threads for each decoder and encoder of the run, 0 = one per core; set when the job starts.
   int32_t CodecThreads = 0;
+  // A value the libraries reject for a named option fails the option instead of being dropped.
+  bool StrictOptions = false;
+  // Set when setup failed on an option value the engine or the libraries rejected.
+  bool OptionRejected = false;
   // Run flags; the component and the job's thread both touch them.
   std::atomic<bool> Running{false};
   std::atomic<bool> StopRequested{false};

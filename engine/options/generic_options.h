@@ -25,8 +25,9 @@ inline constexpr int kSubtitleMask = AV_OPT_FLAG_SUBTITLE_PARAM;
 
 // Sets a library option by name. Returns false (and drops the option) when the name or value is
 // blank or no library option of that name exists; a known option whose value the library rejects
-// is also dropped, with a level-0 log line. Setting a non-zero "debug" or "fdebug" raises the
-// job's Verbosity to 2.
+// is also dropped, with a level-0 log line, or, for a job with StrictOptions, throws
+// FFMpegException with that line's text. Setting a non-zero "debug" or "fdebug" raises the job's
+// Verbosity to 2.
 bool SetGenericOption(TCustomFFmpeg& job, const std::string& name, const std::string& value);
 
 // Copies every recorded option that the template has with all bits of mask set from the template
