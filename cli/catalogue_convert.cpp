@@ -24,6 +24,7 @@
 #include "core/setting_labels.h"
 #include "core/volume.h"
 #include "input_list.h"
+#include "log_lines.h"
 
 namespace quorbel::cli {
 
@@ -212,7 +213,7 @@ class CommandLineView : public app::BatchView {
     std::string line = text;
     for (size_t at = line.find("\n\r"); at != std::string::npos; at = line.find("\n\r", at))
       line.erase(at + 1, 1);
-    err_ << "quorbel-cli convert: " << line << '\n';
+    WriteWhole(err_, "quorbel-cli convert: " + line + '\n');
   }
   bool AskYesNo(const std::string&) override { return true; }
   std::optional<std::string> BrowseForFolder(const std::string&) override { return std::nullopt; }
@@ -316,13 +317,13 @@ int CatalogueConvertCommand(const Arguments& args, std::ostream& out, std::ostre
   }
   CatalogueArguments arguments;
   if (const std::string problem = Parse(args, arguments, std::cin); !problem.empty()) {
-    err << "quorbel-cli convert: " << problem << "\n\n" << kCatalogueUsage;
+    WriteWhole(err, "quorbel-cli convert: " + problem + "\n\n" + kCatalogueUsage);
     return kExitBadUsage;
   }
   app::MainSettings main;
   app::AdditionalOptions dialog(main);
   if (const std::string problem = ApplyChoices(arguments, main, dialog); !problem.empty()) {
-    err << "quorbel-cli convert: " << problem << '\n';
+    WriteWhole(err, "quorbel-cli convert: " + problem + '\n');
     return kExitBadUsage;
   }
   // Declared before the controller: the rows' files are renamed or removed after its engine
@@ -335,7 +336,7 @@ int CatalogueConvertCommand(const Arguments& args, std::ostream& out, std::ostre
     const std::string problem = staging.Prepare(arguments.folder, main.OutputTag(), arguments.inputs,
                                                 arguments.overwrite, arguments.skipExisting);
     if (!problem.empty()) {
-      err << "quorbel-cli convert: " << problem << '\n';
+      WriteWhole(err, "quorbel-cli convert: " + problem + '\n');
       return kExitFailed;
     }
     sources = staging.Sources();

@@ -1,5 +1,6 @@
 #include "convert_arguments.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "base/text.h"
@@ -82,6 +83,8 @@ std::string ParseConvertArguments(const Arguments& args, ConvertArguments& parse
       const std::optional<TLogLevel> level = ParseLogLevel(args[++i]);
       if (!level) return "unknown log level '" + args[i] + "'";
       parsed.logLevel = *level;
+    } else if (arg == "-v") {
+      parsed.logLevel = std::max(parsed.logLevel.value_or(llError), llInfo);
     } else if (arg == "--files-from") {
       parsed.inputLists.push_back(args[++i]);
     } else if (arg == "--overwrite") {

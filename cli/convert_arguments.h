@@ -2,6 +2,7 @@
 #pragma once
 
 #include <istream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ struct ConvertArguments {
   bool skipExisting = false;  // a job whose output exists is skipped
   bool dryRun = false;
   bool json = false;
-  TLogLevel logLevel = llInfo;
+  // --log-level, -v (at least llInfo); unset: llError for people, llInfo with --json.
+  std::optional<TLogLevel> logLevel;
 };
 
 // Returns an empty string, or what is wrong with the arguments. The input lists are read here

@@ -14,6 +14,7 @@
 #include "convert_view.h"
 #include "interrupt_watcher.h"
 #include "json.h"
+#include "log_lines.h"
 #include "output_names.h"
 #include "partial_output.h"
 #include "quorbel/transcoder.h"
@@ -47,10 +48,15 @@ constexpr const char* kConvertUsage =
     "                   rest); the outputs keep their names, made unique only among the jobs\n"
     "  --dry-run        print each job's input, output and option text; convert nothing\n"
     "  --json           print one JSON object per event on stdout (see below)\n"
-    "  --log-level L    quiet, error, info (the default), debug or all\n"
+    "  -v               also print the libraries' information lines (stream lists, encoder\n"
+    "                   statistics); by default only progress, warnings and errors\n"
+    "  --log-level L    quiet, error (the default), info (as -v), debug or all\n"
     "  --               everything after it is an INPUT\n"
     "\n"
     "An output is never one of the inputs: such a run is refused before anything is written.\n"
+    "An option value that the engine or the libraries reject (ab=abc, s=odd, vcodec=none) is\n"
+    "bad usage too: the command names it and converts nothing. A value that only a later input\n"
+    "cannot take (a crop beyond its picture) fails that input's job alone.\n"
     "Each output file is written as .NAME.partial.EXT beside NAME.EXT and renamed when its job\n"
     "ends: a failed job leaves nothing, a killed process only that hidden file, which the next\n"
     "run of the job replaces. While one process writes it, the same job in another process\n"
@@ -82,8 +88,9 @@ constexpr const char* kConvertUsage =
     "  quorbel-cli convert in.mp4 -o copy.mkv -O vcodec=copy -O acodec=copy --dry-run\n"
     "  find lib -name '*.avi' | quorbel-cli convert --files-from - -d out --ext mp4 --skip-existing\n"
     "\n"
-    "Exit status: 0 every job done; 1 a job failed (the reasons on stderr); 2 bad usage or an\n"
-    "output that is an input; 3 stopped by Ctrl-C; 130 aborted by a second Ctrl-C.\n";
+    "Exit status: 0 every job done; 1 a job failed (the reasons on stderr); 2 bad usage, a\n"
+    "rejected option value or an output that is an input; 3 stopped by Ctrl-C; 130 aborted by a\n"
+    "second Ctrl-C.\n";
 
 void PrintDryRun(const ConvertArguments& arguments, const std::vector<PlannedJob>& jobs, std::ostream& out) {
   int64_t index = 0;
@@ -107,6 +114,12 @@ void PrintDryRun(const ConvertArguments& arguments, const std::vector<PlannedJob
     }
     if (!job.skipped) ++index;
   }
+}
+
+// People see warnings and errors unless they ask for more; scripts get the information lines
+// too, as events they can filter by level.
+TLogLevel LogLevelOf(const ConvertArguments& arguments) {
+  return arguments.logLevel.value_or(arguments.json ? llInfo : llError);
 }
 
 ViewStyle ChooseStyle(bool json, std::ostream& err, int& columns) {
@@ -136,7 +149,7 @@ class Conversion {
       : arguments_(arguments),
         err_(err),
         columns_(80),
-        view_(ChooseStyle(arguments.json, err, columns_), out, err, columns_) {}
+        view_(ChooseStyle(arguments.json, err, columns_), out, err, LogLevelOf(arguments), columns_) {}
 
   int Run(const std::vector<PlannedJob>& planned) {
     std::vector<PlannedJob> jobs;
@@ -155,8 +168,10 @@ class Conversion {
     PartEnd end;
     TTranscoder transcoder;
     if (!transcoder.LoadLibraries("", true)) return Fail(transcoder.LastError());
-    transcoder.SetLogLevel(arguments_.logLevel);
+    transcoder.SetLogLevel(LogLevelOf(arguments_));
     transcoder.SetCodecThreads(arguments_.codecThreads);
+    // A value the libraries reject fails the job's setup, which makes it a usage error here.
+    transcoder.SetStrictOptions(true);
     // The three events hold the component's critical section: they never overlap. The engine
     // numbers the jobs of the part; the view, all of them.
     transcoder.OnLog = [this](int32_t index, TLogLevel level, const std::string& text) {
@@ -180,18 +195,30 @@ class Conversion {
     view_.Started();
     const size_t partSize = JobsSetUpAtOnce(arguments_.parallel);
     bool interrupted = false;
-    for (size_t first = 0; first < jobs.size() && !interrupted; first += partSize) {
+    for (size_t first = 0; first < jobs.size() && !interrupted && refusal_.empty(); first += partSize) {
       interrupted = RunPart(transcoder, end, hold, jobs, first, std::min(jobs.size(), first + partSize));
     }
+    if (!refusal_.empty()) return Refuse();
     view_.Terminate(-1, true, false, "", "");
     return Report(jobs);
   }
 
  private:
-  // Returns whether Ctrl-C stopped it; the parts after it do not run then.
+  // Returns whether Ctrl-C stopped it; the parts after it do not run then. A refused option value
+  // (refusal_) ends the part before it runs.
   bool RunPart(TTranscoder& transcoder, PartEnd& end, InterruptHold& hold,
                const std::vector<PlannedJob>& jobs, size_t first, size_t last) {
-    for (size_t number = first; number < last; ++number) Configure(transcoder, jobs[number], number);
+    // What the set-up prints waits until it is known that the part runs.
+    view_.Hold();
+    for (size_t number = first; number < last && refusal_.empty(); ++number) {
+      Configure(transcoder, jobs[number], number);
+    }
+    if (!refusal_.empty()) {
+      view_.Discard();
+      ClearPart(transcoder);
+      return false;
+    }
+    view_.Release();
     if (hold.TakePending()) {
       ClearPart(transcoder);
       return true;
@@ -221,7 +248,8 @@ class Conversion {
   }
 
   // Adds the job and gives it its output, the temporary name where it has one; a job that
-  // fails here is left out.
+  // fails here is left out. An option value refused before any job took the options is the
+  // command's failure: it goes to refusal_.
   void Configure(TTranscoder& transcoder, const PlannedJob& job, size_t number) {
     const auto jobNumber = static_cast<int32_t>(number);
     auto partial = IsPlainFileOutput(job.output) ? std::make_unique<PartialOutput>(job.output) : nullptr;
@@ -233,6 +261,7 @@ class Conversion {
     input.ExtOptions = arguments_.inputOptions;
     const int32_t index = transcoder.AddJob(job.input, &input);
     if (index < 0) {
+      if (transcoder.LastErrorIsRejectedOption()) return Rejected(job, jobNumber, transcoder.LastError());
       view_.SetupFailed(jobNumber, transcoder.LastError());
       return;
     }
@@ -241,10 +270,13 @@ class Conversion {
     if (!transcoder.SetJobOutput(index, partial ? partial->TemporaryName() : job.output, &output)) {
       const std::string failure =
           partial ? partial->WithFinalName(transcoder.LastError()) : transcoder.LastError();
+      const bool rejected = transcoder.LastErrorIsRejectedOption();
       transcoder.DeleteJob(index);
+      if (rejected) return Rejected(job, jobNumber, failure);
       view_.SetupFailed(jobNumber, failure);
       return;
     }
+    optionsAccepted_ = true;
     // The engine numbers the jobs it keeps in the order they were added, as part_ does.
     part_.push_back({jobNumber, job.output, std::move(partial)});
     view_.JobAdded(jobNumber);
@@ -283,6 +315,23 @@ class Conversion {
     }
   }
 
+  // The options are the same for every job: a value refused before any job took them is bad
+  // usage, and nothing runs. One that only a later input cannot take (a crop beyond its picture)
+  // fails that input's job alone, since jobs of earlier parts may have run already.
+  void Rejected(const PlannedJob& job, int32_t jobNumber, const std::string& message) {
+    if (!optionsAccepted_) {
+      refusal_ = message;
+      return;
+    }
+    view_.SetupFailed(jobNumber, "'" + job.input + "': " + message);
+  }
+
+  int Refuse() {
+    view_.Finish();
+    WriteWhole(err_, "quorbel-cli convert: " + refusal_ + '\n');
+    return kExitBadUsage;
+  }
+
   int Fail(const std::string& message) {
     failures_.push_back(message);
     return Report({});
@@ -309,11 +358,11 @@ class Conversion {
           break;
       }
     }
-    for (const std::string& failure : failures_) err_ << "quorbel-cli convert: " << failure << '\n';
+    for (const std::string& failure : failures_) WriteWhole(err_, "quorbel-cli convert: " + failure + '\n');
     view_.Summary();
     if (!failures_.empty()) return kExitFailed;
     if (stopped) {
-      err_ << "quorbel-cli convert: stopped\n";
+      WriteWhole(err_, "quorbel-cli convert: stopped\n");
       return kExitStopped;
     }
     return kExitDone;
@@ -324,6 +373,8 @@ class Conversion {
   int columns_;
   ConvertView view_;
   std::vector<std::string> failures_;  // of the whole command, not of a job
+  std::string refusal_;                // a rejected option value: no job runs
+  bool optionsAccepted_ = false;       // a job took the options
   struct PartJob {
     int32_t number;  // the view's
     std::string finalName;
@@ -344,12 +395,12 @@ int ConvertCommand(const Arguments& args, std::ostream& out, std::ostream& err) 
   }
   ConvertArguments arguments;
   if (const std::string problem = ParseConvertArguments(args, arguments, std::cin); !problem.empty()) {
-    err << "quorbel-cli convert: " << problem << "\n\n" << kConvertUsage;
+    WriteWhole(err, "quorbel-cli convert: " + problem + "\n\n" + kConvertUsage);
     return kExitBadUsage;
   }
   std::vector<PlannedJob> jobs;
   if (const std::string refusal = PlanOutputs(arguments, jobs); !refusal.empty()) {
-    err << "quorbel-cli convert: " << refusal << '\n';
+    WriteWhole(err, "quorbel-cli convert: " + refusal + '\n');
     return kExitBadUsage;
   }
   if (arguments.dryRun) {
@@ -360,8 +411,8 @@ int ConvertCommand(const Arguments& args, std::ostream& out, std::ostream& err) 
     std::error_code error;
     std::filesystem::create_directories(arguments.outputFolder, error);
     if (error) {
-      err << "quorbel-cli convert: cannot create the folder '" << arguments.outputFolder
-          << "': " << error.message() << '\n';
+      WriteWhole(err, "quorbel-cli convert: cannot create the folder '" + arguments.outputFolder +
+                          "': " + error.message() + '\n');
       return kExitFailed;
     }
   }

@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "json.h"
+#include "log_lines.h"
 
 namespace quorbel::cli {
 
@@ -32,7 +33,7 @@ std::string Clock(double seconds) {
   return StrPrintf("%lld:%02lld", total / 60, total % 60);
 }
 
-// Log text ends its lines itself at times ("...\r\n"); the view ends them.
+// Log text ends its lines itself at times ("...\r\n"); the events do without.
 std::string WithoutLineEnd(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
@@ -40,8 +41,10 @@ std::string WithoutLineEnd(std::string text) {
 
 }  // namespace
 
-ConvertView::ConvertView(ViewStyle style, std::ostream& out, std::ostream& err, int columns)
+ConvertView::ConvertView(ViewStyle style, std::ostream& out, std::ostream& err, TLogLevel shownLevel,
+                         int columns)
     : style_(style),
+      shownLevel_(shownLevel),
       columns_(std::max(columns, kMinColumns)),
       out_(out),
       err_(err),
@@ -132,10 +135,10 @@ void ConvertView::Progress(int32_t index, int32_t frame, int32_t fps, int32_t du
       break;
     }
     case ViewStyle::kLines:
-      err_ << StatusText() << '\n';
+      if (!holding_) WriteWhole(err_, StatusText() + '\n');
       break;
     case ViewStyle::kBar:
-      DrawLine();
+      if (!holding_) WriteWhole(err_, BarText());
       break;
   }
 }
@@ -152,8 +155,8 @@ void ConvertView::Log(int32_t index, TLogLevel level, const std::string& text) {
     return;
   }
   // The message that ended a job is the command's to tell, once, at the end.
-  if (level == llQuiet) return;
-  const std::string line = WithoutLineEnd(text);
+  if (level == llQuiet || level > shownLevel_) return;
+  const std::string line = LineForPeople(text);
   if (line.empty()) return;
   Say(jobs_.size() > 1 && index >= 0 ? StrPrintf("[job %d] ", index + 1) + line : line);
 }
@@ -187,9 +190,33 @@ void ConvertView::Terminate(int32_t index, bool finished, bool exception, const 
   }
 }
 
+void ConvertView::Hold() {
+  std::lock_guard lock(mutex_);
+  holding_ = true;
+}
+
+void ConvertView::Release() {
+  std::lock_guard lock(mutex_);
+  holding_ = false;
+  for (const Held& held : held_) {
+    if (held.json) {
+      Emit(held.text);
+    } else {
+      Say(held.text);
+    }
+  }
+  held_.clear();
+}
+
+void ConvertView::Discard() {
+  std::lock_guard lock(mutex_);
+  holding_ = false;
+  held_.clear();
+}
+
 void ConvertView::Finish() {
   std::lock_guard lock(mutex_);
-  ClearLine();
+  if (const std::string clear = ClearText(); !clear.empty()) WriteWhole(err_, clear);
   progressSeen_ = false;
 }
 
@@ -212,8 +239,8 @@ void ConvertView::Summary() {
              .Add("skipped", skipped_)
              .Text());
   } else if (done + failed + stopped + skipped_ > 1) {
-    err_ << StrPrintf("quorbel-cli convert: %d done, %d failed, %d stopped, %d skipped\n", done, failed,
-                      stopped, skipped_);
+    WriteWhole(err_, StrPrintf("quorbel-cli convert: %d done, %d failed, %d stopped, %d skipped\n", done,
+                               failed, stopped, skipped_));
   }
 }
 
@@ -280,27 +307,35 @@ std::string ConvertView::StatusText() const {
   return text;
 }
 
-void ConvertView::ClearLine() {
-  if (!lineShown_) return;
-  err_ << "\r\033[K" << std::flush;
+std::string ConvertView::ClearText() {
+  if (!lineShown_) return "";
   lineShown_ = false;
+  return "\r\033[K";
 }
 
-void ConvertView::DrawLine() {
+std::string ConvertView::BarText() {
   std::string text = StatusText();
   if (text.size() >= static_cast<size_t>(columns_)) text.resize(static_cast<size_t>(columns_ - 1));
-  err_ << "\r" << text << "\033[K" << std::flush;
   lineShown_ = true;
+  return "\r" + text + "\033[K";
 }
 
 void ConvertView::Say(const std::string& line) {
-  ClearLine();
-  err_ << line << '\n';
-  if (style_ == ViewStyle::kBar && progressSeen_) DrawLine();
+  if (holding_) {
+    held_.push_back({false, line});
+    return;
+  }
+  std::string text = ClearText() + line + '\n';
+  if (style_ == ViewStyle::kBar && progressSeen_) text += BarText();
+  WriteWhole(err_, text);
 }
 
 void ConvertView::Emit(const std::string& json) {
-  out_ << json << '\n' << std::flush;
+  if (holding_) {
+    held_.push_back({true, json});
+    return;
+  }
+  WriteWhole(out_, json + '\n');
 }
 
 }  // namespace quorbel::cli

@@ -29,9 +29,11 @@ enum class JobOutcome { kPending, kDone, kFailed, kStopped };
 
 class ConvertView {
  public:
-  // `out` takes the JSON events, `err` everything for people; the bar is cut to `columns` - 1
+  // `out` takes the JSON events, `err` everything for people, of the log lines those up to
+  // `shownLevel` (events carry every line with its level); the bar is cut to `columns` - 1
   // characters so that it never wraps.
-  ConvertView(ViewStyle style, std::ostream& out, std::ostream& err, int columns = 80);
+  ConvertView(ViewStyle style, std::ostream& out, std::ostream& err, TLogLevel shownLevel = llAll,
+              int columns = 80);
 
   // The jobs that are to run, numbered from 0 in this order; the events name them so.
   void Plan(const std::vector<PlannedJob>& jobs);
@@ -50,6 +52,12 @@ class ConvertView {
   // `output`: where the job's file went; empty when it left none.
   void Terminate(int32_t index, bool finished, bool exception, const std::string& message,
                  const std::string& output);
+
+  // Keeps what the view would print (lines and events) from now on, until Release prints it or
+  // Discard drops it; what it records of the jobs changes as usual.
+  void Hold();
+  void Release();
+  void Discard();
 
   // Removes the progress line from the terminal (before the command's last words).
   void Finish();
@@ -78,19 +86,27 @@ class ConvertView {
 
   // The whole batch: done jobs count as complete.
   std::string StatusText() const;
-  void ClearLine();
-  void DrawLine();
+  // What removes the progress line from the terminal, and what draws it there.
+  std::string ClearText();
+  std::string BarText();
   void Say(const std::string& line);   // one line for people
   void Emit(const std::string& json);  // one JSON event
 
   mutable std::mutex mutex_;
   const ViewStyle style_;
+  const TLogLevel shownLevel_;
   const int columns_;
-  std::ostream& out_;                            // guarded by mutex_
-  std::ostream& err_;                            // guarded by mutex_
-  std::vector<JobState> jobs_;                   // guarded by mutex_ (sized by Plan)
-  bool lineShown_ = false;                       // guarded by mutex_: the bar is on the terminal's last line
-  bool progressSeen_ = false;                    // guarded by mutex_
+  std::ostream& out_;           // guarded by mutex_
+  std::ostream& err_;           // guarded by mutex_
+  std::vector<JobState> jobs_;  // guarded by mutex_ (sized by Plan)
+  bool lineShown_ = false;      // guarded by mutex_: the bar is on the terminal's last line
+  bool progressSeen_ = false;   // guarded by mutex_
+  bool holding_ = false;        // guarded by mutex_
+  struct Held {
+    bool json;
+    std::string text;
+  };
+  std::vector<Held> held_;                       // guarded by mutex_
   int32_t skipped_ = 0;                          // guarded by mutex_
   std::chrono::steady_clock::time_point start_;  // guarded by mutex_
 };

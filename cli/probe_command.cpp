@@ -2,8 +2,8 @@
 
 #include "commands.h"
 #include "json.h"
-#include "quorbel/library_binding.h"
-#include "quorbel/probe.h"
+#include "log_lines.h"
+#include "quorbel/transcoder.h"
 
 extern "C" {
 #include <libavutil/avutil.h>
@@ -15,7 +15,7 @@ namespace quorbel::cli {
 namespace {
 
 constexpr const char* kProbeUsage =
-    "Usage: quorbel-cli probe FILE...\n"
+    "Usage: quorbel-cli probe [-v] [--] FILE...\n"
     "\n"
     "Opens each FILE with the media probe and prints one JSON object per line:\n"
     "  file, ok, error     the file, whether it opened, and why not\n"
@@ -30,6 +30,7 @@ constexpr const char* kProbeUsage =
     "                      frame_rate_num, frame_rate_den, aspect (display aspect), pixel_format,\n"
     "                      codec, duration_us\n"
     "A file that does not open gives only file, ok (false) and error.\n"
+    "The libraries' warnings and errors go to stderr; -v adds their information lines.\n"
     "\n"
     "Exit status: 0 when every file opened, 1 when any did not, 2 on bad usage.\n";
 
@@ -91,6 +92,7 @@ std::string ProbeJson(TAVProbe& probe, const std::string& fileName, bool& opened
 int ProbeCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   Arguments files;
   bool optionsEnded = false;
+  TLogLevel logLevel = llError;
   for (const std::string& arg : args) {
     if (!optionsEnded && arg == "--help") {
       out << kProbeUsage;
@@ -98,6 +100,8 @@ int ProbeCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     }
     if (!optionsEnded && arg == "--") {
       optionsEnded = true;
+    } else if (!optionsEnded && arg == "-v") {
+      logLevel = llInfo;
     } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
       err << "quorbel-cli probe: unknown option '" << arg << "'\n" << kProbeUsage;
       return kExitBadUsage;
@@ -109,12 +113,17 @@ int ProbeCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     err << "quorbel-cli probe: no file given\n" << kProbeUsage;
     return kExitBadUsage;
   }
-  if (!binding::LoadLibraries(true)) {
-    err << "quorbel-cli: " << binding::LibraryLoadError() << '\n';
+  // The component's log routing gives the libraries' lines the same form as in convert.
+  TTranscoder transcoder;
+  if (!transcoder.LoadLibraries("", true)) {
+    WriteWhole(err, "quorbel-cli: " + transcoder.LastError() + '\n');
     return kExitFailed;
   }
-
-  TAVProbe probe;
+  transcoder.SetLogLevel(logLevel);
+  transcoder.OnLog = [&err](int32_t, TLogLevel, const std::string& text) {
+    if (const std::string line = LineForPeople(text); !line.empty()) WriteWhole(err, line + '\n');
+  };
+  TAVProbe& probe = transcoder.Probe();
   bool allOpened = true;
   for (const std::string& file : files) {
     bool opened = false;

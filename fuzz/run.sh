@@ -3,7 +3,8 @@
 # Builds the libFuzzer targets (clang, ASan + UBSan) in build-fuzz/, makes their seed corpora from
 # the media fixtures and the small real-world samples, and runs each target for
 # SECONDS_PER_TARGET (default 300) at the lowest priority. Corpora grow in build-fuzz/corpus/,
-# findings land in build-fuzz/findings/TARGET/; the script exits 1 when there are findings.
+# findings land in build-fuzz/findings/TARGET/; the script exits 1 when there are findings (slow
+# units, inputs over 10 s, are listed apart and do not count).
 # FUZZ_PARALLEL=2 runs two targets at once (the machine is shared: never more).
 set -euo pipefail
 
@@ -44,8 +45,11 @@ run_target() {
     nice -n 19 "$build/fuzz/$target" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 \
     -print_final_stats=1 -artifact_prefix="$build/findings/$target/" "${extra[@]}" \
     "$build/corpus/$target" "$seeds/$corpus" >"$build/findings/$target.log" 2>&1 || true
+  # A slow unit (over 10 s) is worth a look but is no fault by itself: on a busy machine the
+  # heavier inputs get there, so it is counted apart from crashes, leaks, hangs and memory outs.
   echo "$target: $(grep -E '^stat::number_of_executed_units' "$build/findings/$target.log" | awk '{print $2}') executions," \
-    "$(ls "$build/findings/$target" | wc -l) findings (log: $build/findings/$target.log)"
+    "$(ls "$build/findings/$target" | grep -vc '^slow-unit-') findings," \
+    "$(ls "$build/findings/$target" | grep -c '^slow-unit-') slow units (log: $build/findings/$target.log)"
 }
 
 running=0
@@ -61,6 +65,6 @@ wait
 
 findings=0
 for target in "${targets[@]}"; do
-  findings=$((findings + $(ls "$build/findings/$target" | wc -l)))
+  findings=$((findings + $(ls "$build/findings/$target" | grep -vc "^slow-unit-" || true)))
 done
 [ "$findings" -eq 0 ]

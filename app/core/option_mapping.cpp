@@ -64,9 +64,11 @@ void WriteRates(const Rates& rates, TOutputOptions& options) {
   options.AudioSampleRate = rates.AudioSampleRate;
 }
 
+// The tags of the audio formats, whose outputs carry no video. ASF, listed among the video
+// formats with its video lists filled, writes video; OGG, an audio format, does not.
 bool IsAudioTag(std::string_view tag) {
   static constexpr std::array<std::string_view, 11> kAudioTags = {"aac", "ac3", "au",  "mp2", "mp3", "wav",
-                                                                  "wma", "ra",  "m4a", "asf", "amr"};
+                                                                  "wma", "ra",  "m4a", "ogg", "amr"};
   const std::string lower = AsciiLower(tag);
   return std::find(kAudioTags.begin(), kAudioTags.end(), lower) != kAudioTags.end();
 }

@@ -29,7 +29,9 @@ QLabel* Link(QWidget* parent, const QString& caption, const QUrl& target, UserDi
 }  // namespace
 
 QIcon ProgramIcon() {
-  return ThemeIcon("video-x-generic", QStyle::SP_MediaPlay);
+  // The installed icon when the desktop's icon themes have it; the build tree has none.
+  return QIcon::fromTheme(QString::fromLatin1(config::kApplicationId),
+                          ThemeIcon("video-x-generic", QStyle::SP_MediaPlay));
 }
 
 AboutBox::AboutBox(UserDialogs& dialogs, QWidget* parent)

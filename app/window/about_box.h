@@ -23,7 +23,7 @@ class AboutBox : public QDialog {
   QLabel* supportLink_;
 };
 
-// The program's icon (the desktop theme's video icon).
+// The program's icon: the installed one, else the desktop theme's video icon.
 QIcon ProgramIcon();
 
 }  // namespace quorbel::window

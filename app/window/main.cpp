@@ -1,15 +1,18 @@
-// quorbel: the converter window. Start-up in this order: the window (its libraries bound, or the
-// program ends with their message), the registration of the WMV Parser in the background, the
-// stored preferences, the window shown (the stored format's profile applied), then the files
-// given on the command line, added as Add File adds them.
+// quorbel: the converter window. --help and --version are answered first, without a display.
+// Start-up in this order: the window (its libraries bound, or the program ends with their
+// message), the registration of the WMV Parser in the background, the stored preferences, the
+// window shown (the stored format's profile applied), then the files given on the command line,
+// added as Add File adds them.
 #include <QApplication>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
 #include <cstdio>
+#include <iostream>
 #include <memory>
 
 #include "application_setup.h"
+#include "command_line.h"
 #include "core/preferences.h"
 #include "main_window.h"
 #include "registration.h"
@@ -28,6 +31,7 @@ std::unique_ptr<quorbel::window::UserDialogs> MakeDialogs() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto status = quorbel::window::AnswerInfoOption(argc, argv, std::cout)) return *status;
   QApplication application(argc, argv);
   quorbel::window::SetUpApplication();
 
@@ -37,7 +41,8 @@ int main(int argc, char** argv) {
   const QString programFolder = QApplication::applicationDirPath();
   if (!window.BindLibraries(programFolder)) return 1;
   quorbel::window::StartRegistration(quorbel::window::RegistrationScript(
-      programFolder, QString::fromUtf8(quorbel::window::config::kRegistrationScript)));
+      programFolder, {QString::fromUtf8(quorbel::window::config::kInstalledRegistrationScript),
+                      QString::fromUtf8(quorbel::window::config::kRegistrationScript)}));
   window.LoadPreferences();
 
   QObject::connect(&window, &quorbel::window::MainWindow::ExitRequested, &application,

@@ -2,7 +2,6 @@
 // closing and dropped files do.
 #include <QAction>
 #include <QCloseEvent>
-#include <QDir>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +18,7 @@
 #include "about_box.h"
 #include "core/batch/media_info_text.h"
 #include "core/preferences.h"
+#include "help_page.h"
 #include "main_window.h"
 #include "media_files.h"
 #include "options_dialog.h"
@@ -121,8 +121,8 @@ void MainWindow::ConnectControls() {
   connect(actions_.setAdditionalOptions, &QAction::triggered, this,
           [this] { dialogs_.ShowModal(*optionsDialog_); });
   connect(actions_.openHelpFile, &QAction::triggered, this, [this] {
-    dialogs_.OpenUrl(
-        QUrl::fromLocalFile(QDir(programFolder_).filePath(QString::fromLatin1(config::kHelpPage))));
+    dialogs_.OpenUrl(QUrl::fromLocalFile(HelpPage(programFolder_, QString::fromLatin1(config::kHelpPage),
+                                                  QString::fromLatin1(config::kInstalledHelpPage))));
   });
   connect(actions_.visitOurWebsite, &QAction::triggered, this,
           [this] { dialogs_.OpenUrl(QUrl(QString::fromUtf8(config::kWebsiteUrl))); });

@@ -6,9 +6,9 @@
 
 namespace quorbel::window {
 
-QString RegistrationScript(const QString& programFolder, const QString& relativeScript) {
+QString RegistrationScript(const QString& programFolder, const QStringList& relativeScripts) {
   const QDir folder(programFolder);
-  for (const QString& candidate : {QStringLiteral("reg.sh"), relativeScript}) {
+  for (const QString& candidate : QStringList{QStringLiteral("reg.sh")} + relativeScripts) {
     if (candidate.isEmpty()) continue;
     const QFileInfo script(folder.filePath(candidate));
     if (script.isFile() && script.isExecutable()) return script.canonicalFilePath();

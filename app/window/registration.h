@@ -4,12 +4,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace quorbel::window {
 
 // The script for a program in `programFolder`: "reg.sh" beside it when that exists, else the
-// build tree's, at `relativeScript` from the folder. Empty when neither is there.
-QString RegistrationScript(const QString& programFolder, const QString& relativeScript);
+// first of `relativeScripts` (relative to the folder: the installed one, the build tree's) that
+// exists. Empty when none is there.
+QString RegistrationScript(const QString& programFolder, const QStringList& relativeScripts);
 
 // Starts `script` detached, its output discarded; false when it could not be started.
 bool StartRegistration(const QString& script);

@@ -137,9 +137,11 @@ bool TCustomTranscoder::LoadLibraries(const std::string&, bool NumberedNames,
 
 int32_t TCustomTranscoder::AddJob(const std::string& FileName, const TInputOptions* Options) {
   std::unique_ptr<TFFmpeg> job;
+  lastErrorIsRejectedOption_ = false;
   try {
     job = std::make_unique<TFFmpeg>();
     job->SetVerbosity(LogLevel() - 1);
+    job->StrictOptions = strictOptions_;
     if (Options != nullptr) {
       job->InputOptions = *Options;
       if (job->InputOptions.FileName.empty()) job->InputOptions.FileName = FileName;
@@ -150,11 +152,13 @@ int32_t TCustomTranscoder::AddJob(const std::string& FileName, const TInputOptio
     const std::string& inputName = Options != nullptr ? job->InputOptions.FileName : FileName;
     if (!OpenInput(*job, inputName)) {
       lastError_ = job->LastErrorText;
+      lastErrorIsRejectedOption_ = job->OptionRejected;
       return -1;
     }
     job->InputFileName = inputName;
   } catch (const std::exception& error) {
     lastError_ = error.what();
+    lastErrorIsRejectedOption_ = job != nullptr && job->OptionRejected;
     return -1;
   }
   WireCallbacks(*job);
@@ -166,6 +170,7 @@ int32_t TCustomTranscoder::AddJob(const std::string& FileName, const TInputOptio
 bool TCustomTranscoder::SetJobOutput(int32_t Index, const std::string& FileName,
                                      const TOutputOptions* Options) {
   TFFmpeg* job = nullptr;
+  lastErrorIsRejectedOption_ = false;
   {
     ConfigLock lock(*this);
     if (!jobs_->Contains(Index)) {
@@ -175,6 +180,7 @@ bool TCustomTranscoder::SetJobOutput(int32_t Index, const std::string& FileName,
     job = &(*jobs_)[Index];
   }
   try {
+    job->OptionRejected = false;
     if (Options != nullptr) {
       job->OutputOptions = *Options;
       if (job->OutputOptions.FileName.empty()) job->OutputOptions.FileName = FileName;
@@ -196,10 +202,12 @@ bool TCustomTranscoder::SetJobOutput(int32_t Index, const std::string& FileName,
     if (IsInputOfAnotherJob(*job, outputName)) return false;
     if (!CreateOutput(*job, outputName)) {
       lastError_ = job->LastErrorText;
+      lastErrorIsRejectedOption_ = job->OptionRejected;
       return false;
     }
   } catch (const std::exception& error) {
     lastError_ = error.what();
+    lastErrorIsRejectedOption_ = job->OptionRejected;
     return false;
   }
   return true;

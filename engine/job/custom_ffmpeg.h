@@ -89,6 +89,10 @@ class TCustomFFmpeg {
   // Asks the run to stop at its next safe point (or, before it started, never to start) and lets
   // it through a closed pause gate. Returns the phase the job was in (JobState::RequestStop).
   JobPhase RequestStop();
+  // A value the libraries reject for a named option fails the option instead of being dropped.
+  bool StrictOptions = false;
+  // Set when setup failed on an option value the engine or the libraries rejected.
+  bool OptionRejected = false;
 
   // Blocks while the pause gate the job passes is closed, until it opens or the job is asked to
   // stop. The run calls it at its safe points: before its first packet, each main-loop turn,

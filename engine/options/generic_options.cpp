@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "quorbel/exceptions.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -113,15 +114,23 @@ bool SetGenericOption(TCustomFFmpeg& job, const std::string& givenName, const st
   const auto attempt = [&](void* lookIn, void* context, const std::string& optionName, int mask) {
     const SetResult result = SetIfKnown(lookIn, context, optionName, value, mask, option);
     known = known || result != SetResult::kUnknown;
+    return result;
   };
 
   AVCodecContext* const codecOptions = s.codecTemplates[0].get();
   for (int type = 0; type < kCodecTemplateCount; ++type) {
-    attempt(codecOptions, s.codecTemplates[type].get(), name, kTemplateMasks[type]);
+    // The templates share one class: a value one of them refused, each would refuse again (and
+    // the libraries would say so again).
+    if (attempt(codecOptions, s.codecTemplates[type].get(), name, kTemplateMasks[type]) ==
+        SetResult::kRejected)
+      break;
   }
   if (option == nullptr) attempt(s.formatTemplate.get(), s.formatTemplate.get(), name, 0);
   if (option == nullptr) attempt(s.scalerTemplate.get(), s.scalerTemplate.get(), name, 0);
-  if (option == nullptr && name.size() > 1 && (name[0] == 'a' || name[0] == 'v' || name[0] == 's')) {
+  // "ab" for the audio encoder's "b": only a name no class knows by itself, so that a refused value
+  // is refused once.
+  if (option == nullptr && !known && name.size() > 1 &&
+      (name[0] == 'a' || name[0] == 'v' || name[0] == 's')) {
     const int type = name[0] == 'a'   ? AVMEDIA_TYPE_AUDIO
                      : name[0] == 'v' ? AVMEDIA_TYPE_VIDEO
                                       : AVMEDIA_TYPE_SUBTITLE;
@@ -135,7 +144,10 @@ bool SetGenericOption(TCustomFFmpeg& job, const std::string& givenName, const st
     return true;
   }
   if (option == nullptr) {
-    job.Log(0, StrPrintf("Invalid value '%s' for option '%s'", value.c_str(), givenName.c_str()));
+    const std::string message =
+        StrPrintf("Invalid value '%s' for option '%s'", value.c_str(), givenName.c_str());
+    if (job.StrictOptions) throw FFMpegException(message);
+    job.Log(0, message);
     return false;
   }
 

@@ -15,8 +15,9 @@ namespace quorbel {
 
 // Sets a library option by name. Returns false (and drops the option) when the name or value is
 // blank or no library option of that name exists; a known option whose value the library rejects
-// is also dropped, with a level-0 log line. Setting a non-zero "debug" or "fdebug" raises the
-// job's Verbosity to 2.
+// is also dropped, with a level-0 log line, or, for a job with StrictOptions, throws
+// FFMpegException with that line's text. Setting a non-zero "debug" or "fdebug" raises the job's
+// Verbosity to 2.
 bool SetGenericOption(TCustomFFmpeg& job, const std::string& name, const std::string& value);
 
 }  // namespace quorbel

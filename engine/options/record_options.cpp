@@ -29,6 +29,17 @@ int64_t HookRangeBoundUs(const std::string& text) {
   return microseconds;
 }
 
+// Runs apply; whatever it throws was a value the engine or the libraries rejected.
+template <typename Apply>
+void ApplyingOptions(TCustomFFmpeg& job, const Apply& apply) {
+  try {
+    apply();
+  } catch (...) {
+    job.OptionRejected = true;
+    throw;
+  }
+}
+
 void ApplyTarget(TCustomFFmpeg& job, const TOutputOptions& o) {
   const char* type = o.Target == 1 ? "vcd" : o.Target == 2 ? "svcd" : o.Target == 3 ? "dvd" : nullptr;
   if (type == nullptr) return;
@@ -36,16 +47,8 @@ void ApplyTarget(TCustomFFmpeg& job, const TOutputOptions& o) {
   ApplyTargetPreset(job, type, norm, o.TargetNormDefault == 1 ? "pal" : "ntsc");
 }
 
-}  // namespace
-
-void ApplyInputOptions(TCustomFFmpeg& job, const TInputOptions& options) {
-  ParseOptionText(job, options.ExtOptions);
-  SetInputFormat(job, options.ForceFormat);
-  if (options.StartTime > 0) job.settings.startTimeUs = int64_t{options.StartTime} * 1000;
-  if (options.ProgramID >= 0) job.settings.programId = options.ProgramID;
-}
-
-void ApplyOutputOptions(TCustomFFmpeg& job, const TOutputOptions& o) {
+// The record's fields in the order they take effect.
+void ApplyOutputFields(TCustomFFmpeg& job, const TOutputOptions& o) {
   OptionState& s = job.settings;
   ParseOptionText(job, o.ExtOptions);
   SetOutputFormat(job, o.ForceFormat);
@@ -108,6 +111,21 @@ void ApplyOutputOptions(TCustomFFmpeg& job, const TOutputOptions& o) {
     job.hooks.HookRanges = ParseHookRanges(o.HookRangeText);
     job.hooks.HookRangeIndex = 0;
   }
+}
+
+}  // namespace
+
+void ApplyInputOptions(TCustomFFmpeg& job, const TInputOptions& options) {
+  ApplyingOptions(job, [&] {
+    ParseOptionText(job, options.ExtOptions);
+    SetInputFormat(job, options.ForceFormat);
+  });
+  if (options.StartTime > 0) job.settings.startTimeUs = int64_t{options.StartTime} * 1000;
+  if (options.ProgramID >= 0) job.settings.programId = options.ProgramID;
+}
+
+void ApplyOutputOptions(TCustomFFmpeg& job, const TOutputOptions& o) {
+  ApplyingOptions(job, [&] { ApplyOutputFields(job, o); });
 }
 
 std::vector<THookRange> ParseHookRanges(const std::string& text) {

@@ -38,10 +38,12 @@ bool LookupCodec(TCustomFFmpeg& job, const std::string& name, AVMediaType type, 
                                  : avcodec_find_decoder_by_name(libraryName.c_str());
   if (codec == nullptr) {
     job.LastErrorText = StrPrintf("Unknown %s '%s'", kind, name.c_str());
+    job.OptionRejected = true;
     return false;
   }
   if (codec->type != type) {
     job.LastErrorText = StrPrintf("Invalid %s type '%s'", kind, name.c_str());
+    job.OptionRejected = true;
     return false;
   }
   choice.id = codec->id;

@@ -40,8 +40,7 @@ const FormatCase kFormats[] = {
     // The 3GPP formats: AMR audio, always mono.
     {"3GP - Mobile Video Format (*.3gp)", "mpeg4", 176, 144, "amr_nb", 8000, 1},
     {"3G2 - Mobile Video Format (*.3g2)", "mpeg4", 176, 144, "amr_nb", 8000, 1},
-    // An audio output by its tag although the profile fills the video lists.
-    {"ASF - Advance Streaming Format (*.asf)", "", 0, 0, "mp3", 48000, 2},
+    {"ASF - Advance Streaming Format (*.asf)", "msmpeg4v3", 640, 480, "mp3", 48000, 2},
     {"AVI - Audio Video Interleave (*.avi)", "mpeg4", 640, 480, "pcm_s16le", 48000, 2},
     {"AVI - DivX Video (*.avi)", "mpeg4", 640, 480, "mp3", 48000, 2},
     {"AVI - Uncompress (*.avi)", "rawvideo", 640, 480, "pcm_s16le", 48000, 2},
@@ -63,9 +62,7 @@ const FormatCase kFormats[] = {
     {"M4A - Mpeg4 Audio File (*.m4a)", "", 0, 0, "aac", 48000, 2},
     {"MP2 - Mpeg Layer2 Audio (*.mp2)", "", 0, 0, "mp2", 48000, 2},
     {"MP3 - Mpeg Layer3 Audio (*.mp3)", "", 0, 0, "mp3", 48000, 2},
-    // Not an audio tag: with the video lists empty, the video keeps its size in the container's
-    // own video codec.
-    {"OGG - Ogg Vorbis Audio (*.ogg)", "theora", 640, 480, "vorbis", 48000, 2},
+    {"OGG - Ogg Vorbis Audio (*.ogg)", "", 0, 0, "vorbis", 48000, 2},
     {"RA - Real Audio (*.ra)", "", 0, 0, "ac3", 48000, 2},
     {"WAV - Waveform Audio (*.wav)", "", 0, 0, "pcm_s16le", 44100, 2},
     {"WMA - Windows Media Audio (*.wma)", "", 0, 0, "wmav2", 48000, 2},

@@ -116,7 +116,8 @@ struct JobCase {
 const std::vector<JobCase> kJobs = {
     {"3GP - Mobile Video Format (*.3gp)", "mpeg4", 128000, "176x144", "libamr_nb", 7400, 8000, 1, false},
     {"3G2 - Mobile Video Format (*.3g2)", "mpeg4", 128000, "176x144", "libamr_nb", 7400, 8000, 1, false},
-    {"ASF - Advance Streaming Format (*.asf)", "msmpeg4", 1200000, "", "libmp3lame", 128000, 48000, 2, true},
+    // A video format, with its video lists filled.
+    {"ASF - Advance Streaming Format (*.asf)", "msmpeg4", 1200000, "", "libmp3lame", 128000, 48000, 2, false},
     {"AVI - Audio Video Interleave (*.avi)", "mpeg4", 1200000, "", "pcm_s16le", 128000, 48000, 2, false},
     {"AVI - DivX Video (*.avi)", "mpeg4", 1200000, "", "libmp3lame", 128000, 48000, 2, false},
     {"AVI - Uncompress (*.avi)", "rawvideo", 1200000, "", "pcm_s16le", 128000, 48000, 2, false},
@@ -137,7 +138,7 @@ const std::vector<JobCase> kJobs = {
     {"M4A - Mpeg4 Audio File (*.m4a)", "", 0, "", "libfaac", 128000, 48000, 2, true},
     {"MP2 - Mpeg Layer2 Audio (*.mp2)", "", 0, "", "mp2", 224000, 48000, 2, true},
     {"MP3 - Mpeg Layer3 Audio (*.mp3)", "", 0, "", "libmp3lame", 192000, 48000, 2, true},
-    {"OGG - Ogg Vorbis Audio (*.ogg)", "", 0, "", "vorbis", 160000, 48000, 2, false},
+    {"OGG - Ogg Vorbis Audio (*.ogg)", "", 0, "", "vorbis", 160000, 48000, 2, true},
     {"RA - Real Audio (*.ra)", "", 0, "", "ac3", 128000, 48000, 2, true},
     {"WAV - Waveform Audio (*.wav)", "", 0, "", "pcm_s16le", 128000, 44100, 2, true},
     {"WMA - Windows Media Audio (*.wma)", "", 0, "", "wmav2", 128000, 48000, 2, true},

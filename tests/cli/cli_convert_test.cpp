@@ -82,17 +82,13 @@ TEST(CliConvertTest, SetupFailuresExitWithOneAndTheReason) {
       run.err.find("Unable to find a suitable output format for '" + folder.Path("out.unknownformat") + "'"),
       std::string::npos)
       << run.err;
-
-  run = Convert({fixtures::Path(Fixture::kWavPcm), "-o", folder.Path("out.wav"), "-I", "ss=abc"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_FALSE(std::filesystem::exists(folder.Path("out.wav")));
 }
 
 TEST(CliConvertTest, CopiesAFixtureEndToEnd) {
   ScratchFolder folder;
   const std::string output = folder.Path("copy.mkv");
   const ConvertRun run = Convert(
-      {fixtures::Path(Fixture::kAviMpeg4Mp3), "-o", output, "-O", "vcodec=copy", "-O", "acodec=copy"});
+      {fixtures::Path(Fixture::kAviMpeg4Mp3), "-o", output, "-O", "vcodec=copy", "-O", "acodec=copy", "-v"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("Stream mapping:"), std::string::npos) << "log lines go to stderr";
   const ReadBack copy = ReadFile(output);

@@ -37,18 +37,24 @@ TEST_F(ConfigurationTest, AddJobFailuresReachLastError) {
   badDuration.ExtOptions = "ss=abc";
   TInputOptions badFormat;
   badFormat.ForceFormat = "nosuchformat";
+  TInputOptions badDecoder;
+  badDecoder.ExtOptions = "acodec=nosuch";
+  // rejected: the failure was an option value, not the file.
   const struct {
     std::string file;
     const TInputOptions* options;
     std::string error;
+    bool rejected;
   } cases[] = {
-      {missing, nullptr, missing + ": no such file or directory"},
-      {fixtures::Path(Fixture::kWavPcm), &badDuration, "Invalid duration specification for ss: abc"},
-      {fixtures::Path(Fixture::kWavPcm), &badFormat, "Unknown input format: nosuchformat"},
+      {fixtures::Path(Fixture::kWavPcm), &badDuration, "Invalid duration specification for ss: abc", true},
+      {missing, nullptr, missing + ": no such file or directory", false},
+      {fixtures::Path(Fixture::kWavPcm), &badFormat, "Unknown input format: nosuchformat", true},
+      {fixtures::Path(Fixture::kWavPcm), &badDecoder, "Unknown decoder 'nosuch'", true},
   };
   for (const auto& testCase : cases) {
     EXPECT_EQ(component_.AddJob(testCase.file, testCase.options), -1) << testCase.error;
     EXPECT_EQ(component_.LastError(), testCase.error);
+    EXPECT_EQ(component_.LastErrorIsRejectedOption(), testCase.rejected) << testCase.error;
   }
   EXPECT_EQ(component_.JobCount(), 0);
 }
@@ -73,25 +79,65 @@ TEST_F(ConfigurationTest, SetJobOutputFailuresReachLastError) {
   ASSERT_EQ(component_.AddJob(fixtures::Path(Fixture::kWavPcm), nullptr), 0);
   TOutputOptions badDuration;
   badDuration.ExtOptions = "t=abc";
+  TOutputOptions unknownEncoder;
+  unknownEncoder.AudioCodec = "nosuch";
+  TOutputOptions videoEncoderForAudio;
+  videoEncoderForAudio.ExtOptions = "acodec=mpeg4";
   const std::string unknown = folder_.Path("out.unknownformat");
   const std::string unwritable = folder_.Path("no/such/folder/out.wav");
+  // rejected: the failure was an option value, not the job or the file.
   const struct {
     int32_t index;
     std::string file;
     const TOutputOptions* options;
     std::string error;
+    bool rejected;
   } cases[] = {
-      {1, folder_.Path("out.wav"), nullptr, "List index out of bounds (1)"},
-      {-1, folder_.Path("out.wav"), nullptr, "List index out of bounds (-1)"},
-      {0, unknown, nullptr, "Unable to find a suitable output format for '" + unknown + "'"},
-      {0, unwritable, nullptr, "Could not open '" + unwritable + "'"},
-      {0, folder_.Path("out.wav"), &badDuration, "Invalid duration specification for t: abc"},
+      {0, folder_.Path("out.wav"), &badDuration, "Invalid duration specification for t: abc", true},
+      {1, folder_.Path("out.wav"), nullptr, "List index out of bounds (1)", false},
+      {-1, folder_.Path("out.wav"), nullptr, "List index out of bounds (-1)", false},
+      {0, unknown, nullptr, "Unable to find a suitable output format for '" + unknown + "'", false},
+      {0, unwritable, nullptr, "Could not open '" + unwritable + "'", false},
+      {0, folder_.Path("out.wav"), &unknownEncoder, "new_audio_stream fail: Unknown encoder 'nosuch'", true},
+      {0, folder_.Path("out.wav"), &videoEncoderForAudio,
+       "new_audio_stream fail: Invalid encoder type 'mpeg4'", true},
   };
   for (const auto& testCase : cases) {
     EXPECT_FALSE(component_.SetJobOutput(testCase.index, testCase.file, testCase.options)) << testCase.error;
     EXPECT_EQ(component_.LastError(), testCase.error);
+    EXPECT_EQ(component_.LastErrorIsRejectedOption(), testCase.rejected) << testCase.error;
   }
   EXPECT_TRUE(Job(0).outputFiles.empty());
+}
+
+// "ab=abc": by default the engine says so once (the libraries once too) and the job goes on with
+// the encoder's own bit rate; with StrictOptions the setup fails on it.
+TEST_F(ConfigurationTest, ALibraryRejectedValueIsLoggedOnceOrRefusedWhenStrict) {
+  std::vector<std::string> lines;
+  component_.OnLog = [&lines](int32_t, TLogLevel, const std::string& text) { lines.push_back(text); };
+  const auto count = [&lines](const std::string& part) {
+    return std::count_if(lines.begin(), lines.end(),
+                         [&part](const std::string& line) { return line.find(part) != std::string::npos; });
+  };
+  TOutputOptions options;
+  options.ExtOptions = "ab=abc";
+
+  ASSERT_EQ(component_.AddJob(fixtures::Path(Fixture::kWavPcm), nullptr), 0);
+  ASSERT_TRUE(component_.SetJobOutput(0, folder_.Path("lenient.mp2"), &options)) << component_.LastError();
+  EXPECT_EQ(count("Invalid value 'abc' for option 'ab'"), 1);
+  EXPECT_EQ(count("Unable to parse option value"), 1);
+  EXPECT_EQ(Job(0).outputFiles.size(), 1u);
+
+  lines.clear();
+  component_.SetStrictOptions(true);
+  ASSERT_EQ(component_.AddJob(fixtures::Path(Fixture::kWavPcm), nullptr), 1);
+  EXPECT_FALSE(component_.SetJobOutput(1, folder_.Path("strict.mp2"), &options));
+  EXPECT_EQ(component_.LastError(), "Invalid value 'abc' for option 'ab'");
+  EXPECT_TRUE(component_.LastErrorIsRejectedOption());
+  EXPECT_EQ(count("Invalid value"), 0) << "the failure says it, not the log";
+  EXPECT_TRUE(Job(1).outputFiles.empty());
+  options.ExtOptions = "ab=64000";
+  EXPECT_TRUE(component_.SetJobOutput(1, folder_.Path("strict.mp2"), &options)) << component_.LastError();
 }
 
 TEST_F(ConfigurationTest, TheOutputRecordsHookFlagsChooseTheHook) {

@@ -83,7 +83,7 @@ TEST(CliProbeTest, UnknownDurationIsNull) {
 TEST(CliProbeTest, Usage) {
   ProbeRun run = Probe({"--help"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out.rfind("Usage: quorbel-cli probe FILE...", 0), 0u);
+  EXPECT_EQ(run.out.rfind("Usage: quorbel-cli probe [-v] [--] FILE...", 0), 0u);
 
   run = Probe({});
   EXPECT_EQ(run.status, 2);

@@ -1,5 +1,6 @@
 // The window's parts without a window: work off the user-interface thread, the batch's
-// percentage in the title and the start-up registration of the WMV Parser.
+// percentage in the title, the start-up registration of the WMV Parser and where the program
+// finds its files.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -8,6 +9,7 @@
 #include <future>
 #include <thread>
 
+#include "window/help_page.h"
 #include "window/registration.h"
 #include "window/title_text.h"
 #include "window/window_batch_view.h"
@@ -83,7 +85,9 @@ class WindowPartsTest : public QObject {
   // missing script only means nothing is started.
   void RegistrationStartsTheScriptBesideTheProgram() {
     const QString programFolder = QStringLiteral(QUORBEL_PROGRAM_DIR);
-    const QString script = RegistrationScript(programFolder, QString::fromUtf8(config::kRegistrationScript));
+    const QString script =
+        RegistrationScript(programFolder, {QString::fromUtf8(config::kInstalledRegistrationScript),
+                                           QString::fromUtf8(config::kRegistrationScript)});
     QVERIFY(script.endsWith(QStringLiteral("/wmvparser/reg.sh")));
     QVERIFY(!QDir::isAbsolutePath(QString::fromUtf8(config::kRegistrationScript)));
 
@@ -97,8 +101,50 @@ class WindowPartsTest : public QObject {
     };
     QTRY_VERIFY_WITH_TIMEOUT(registered(), 20000);
 
-    QVERIFY(RegistrationScript(scratch.path(), QStringLiteral("nowhere/reg.sh")).isEmpty());
+    QVERIFY(RegistrationScript(scratch.path(), {QStringLiteral("nowhere/reg.sh")}).isEmpty());
     QVERIFY(!StartRegistration(QString()));
+  }
+
+  // An installed layout (bin/, lib/quorbel/reg.sh, share/quorbel/help/) beside a stand-in for
+  // the build tree: the installed files win over the build tree's; a script that cannot be run
+  // is passed over; files beside the program win over both.
+  void AnInstalledProgramFindsItsOwnFiles() {
+    QTemporaryDir prefix;
+    QDir root(prefix.path());
+    const QString bin = root.filePath(QStringLiteral("bin"));
+    QVERIFY(root.mkpath(bin));
+    const QString installedScript = QString::fromUtf8(config::kInstalledRegistrationScript);
+    const QString buildScript = QStringLiteral("../build/reg.sh");
+    const QString installedHelp = QString::fromUtf8(config::kInstalledHelpPage);
+    const QString besideHelp = QString::fromUtf8(config::kHelpPage);
+    const auto make = [&](const QString& relative, bool executable) {
+      const QString path = QDir::cleanPath(QDir(bin).filePath(relative));
+      QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.close();
+      if (executable) QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+    };
+    const auto at = [&](const QString& relative) { return QDir::cleanPath(QDir(bin).filePath(relative)); };
+    const QStringList scripts{installedScript, buildScript};
+
+    make(installedHelp, false);
+    QCOMPARE(HelpPage(bin, besideHelp, installedHelp), at(installedHelp));
+    make(buildScript, true);
+    QCOMPARE(RegistrationScript(bin, scripts), at(buildScript));
+    make(installedScript, false);
+    QCOMPARE(RegistrationScript(bin, scripts), at(buildScript));
+    make(installedScript, true);
+    QCOMPARE(RegistrationScript(bin, scripts), at(installedScript));
+
+    make(besideHelp, false);
+    QCOMPARE(HelpPage(bin, besideHelp, installedHelp), at(besideHelp));
+    make(QStringLiteral("reg.sh"), true);
+    QCOMPARE(RegistrationScript(bin, scripts), at(QStringLiteral("reg.sh")));
+
+    // Neither help: the page beside the program, which the browser reports missing.
+    QCOMPARE(HelpPage(root.filePath(QStringLiteral("elsewhere")), besideHelp, installedHelp),
+             QDir::cleanPath(root.filePath(QStringLiteral("elsewhere/help/index.html"))));
   }
 };
 

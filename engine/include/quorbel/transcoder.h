@@ -82,6 +82,15 @@ class TCustomTranscoder {
   void SetAbout(const std::string& about) { about_ = about; }
   // Text of the last failed operation.
   const std::string& LastError() const { return lastError_; }
+  // Whether the last AddJob or SetJobOutput that failed was refused an option value: one the
+  // engine rejects (option text, a record field, a codec name) or, with StrictOptions, one the
+  // libraries reject; false when it failed on a file.
+  bool LastErrorIsRejectedOption() const { return lastErrorIsRejectedOption_; }
+  // Off (the default): a value the libraries reject for one of their named options ("ab=abc")
+  // is logged ("Invalid value 'abc' for option 'ab'") and the option dropped; the job goes on.
+  // On: AddJob and SetJobOutput fail with that message instead.
+  bool StrictOptions() const { return strictOptions_; }
+  void SetStrictOptions(bool strict) { strictOptions_ = strict; }
   TAVProbe& Probe() { return *probe_; }
   int32_t JobCount() const;
 
@@ -188,6 +197,9 @@ class TCustomTranscoder {
   std::atomic<int32_t> codecThreads_{0};
   std::string about_;
   std::string lastError_;  // the configuring thread's
+  // The configuring thread's too.
+  bool lastErrorIsRejectedOption_ = false;
+  bool strictOptions_ = false;
 };
 
 // Publishes the properties and events of TCustomTranscoder; adds nothing.
