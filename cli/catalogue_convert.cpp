@@ -6,12 +6,16 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <filesystem>
+#include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/text.h"
+#include "catalogue_staging.h"
 #include "core/additional_options.h"
 #include "core/batch/batch_controller.h"
 #include "core/batch/ui_task_queue.h"
@@ -19,6 +23,7 @@
 #include "core/main_settings.h"
 #include "core/setting_labels.h"
 #include "core/volume.h"
+#include "input_list.h"
 
 namespace quorbel::cli {
 
@@ -26,7 +31,8 @@ namespace {
 
 constexpr const char* kCatalogueUsage =
     "Usage: quorbel-cli convert --format LINE [--set \"LIST=ITEM\"]... [--volume 0..10]\n"
-    "                           [--aspect Original|4:3|16:9] [--overwrite] -d OUTDIR INPUT...\n"
+    "                           [--aspect Original|4:3|16:9] [--overwrite | --skip-existing]\n"
+    "                           [--files-from LIST] -d OUTDIR INPUT...\n"
     "\n"
     "Converts each INPUT into OUTDIR as the converter's window does with the same choices, one\n"
     "file after another, and prints each file's result: Done, Fail (with the reason) or Abort.\n"
@@ -41,10 +47,15 @@ constexpr const char* kCatalogueUsage =
     "  --aspect A         Original (the source's width to height, the default), 4:3 or 16:9\n"
     "  --overwrite        replaces an output of the same name; otherwise a free name is chosen\n"
     "                     (clip.mp4, clip-1.mp4, ...)\n"
+    "  --skip-existing    skips each file whose output (clip.mp4 for clip.avi) exists\n"
+    "  --files-from LIST  also converts the files LIST names, one a line (- reads standard input)\n"
     "  -d OUTDIR          the output folder; it must exist\n"
+    "Each output is written as .NAME.partial.EXT in OUTDIR and renamed to NAME.EXT when its file\n"
+    "is done or stopped; a failed file leaves nothing behind.\n"
     "Ctrl-C stops the conversions; a second Ctrl-C ends the program at once.\n"
     "\n"
-    "Exit status: 0 every file done, 1 a file failed, 2 bad usage or a refused batch, 3 stopped.\n";
+    "Exit status: 0 every file done or skipped, 1 a file failed, 2 bad usage or a refused batch,\n"
+    "3 stopped.\n";
 
 constexpr int kVolumeSteps = app::kVolumeBottom - app::kVolumeTop;
 
@@ -54,6 +65,7 @@ struct CatalogueArguments {
   std::optional<int> volume;                                  // 0..10, counted upwards
   int aspectIndex = 0;                                        // of the options dialog's list
   bool overwrite = false;
+  bool skipExisting = false;
   std::string folder;
   std::vector<std::string> inputs;
 };
@@ -81,11 +93,12 @@ std::string ListName(std::string_view label) {
   return SingleBlanks(text);
 }
 
-std::string Parse(const Arguments& args, CatalogueArguments& parsed) {
+std::string Parse(const Arguments& args, CatalogueArguments& parsed, std::istream& standardInput) {
+  std::vector<std::string> lists;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    const bool takesValue =
-        arg == "--format" || arg == "--set" || arg == "--volume" || arg == "--aspect" || arg == "-d";
+    const bool takesValue = arg == "--format" || arg == "--set" || arg == "--volume" || arg == "--aspect" ||
+                            arg == "-d" || arg == "--files-from";
     if (takesValue && i + 1 >= args.size()) return arg + " needs a value";
     if (arg == "--format") {
       parsed.format = args[++i];
@@ -110,6 +123,10 @@ std::string Parse(const Arguments& args, CatalogueArguments& parsed) {
       parsed.aspectIndex = static_cast<int>(found - std::begin(kAspects));
     } else if (arg == "--overwrite") {
       parsed.overwrite = true;
+    } else if (arg == "--skip-existing") {
+      parsed.skipExisting = true;
+    } else if (arg == "--files-from") {
+      lists.push_back(args[++i]);
     } else if (arg == "-d") {
       parsed.folder = args[++i];
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -118,9 +135,14 @@ std::string Parse(const Arguments& args, CatalogueArguments& parsed) {
       parsed.inputs.push_back(arg);
     }
   }
+  for (const std::string& list : lists) {
+    if (std::string problem = ReadInputList(list, standardInput, parsed.inputs); !problem.empty())
+      return problem;
+  }
   if (parsed.format.empty()) return "no --format";
   if (parsed.folder.empty()) return "no -d OUTDIR";
   if (parsed.inputs.empty()) return "no INPUT";
+  if (parsed.overwrite && parsed.skipExisting) return "--overwrite and --skip-existing exclude each other";
   return "";
 }
 
@@ -168,7 +190,9 @@ std::string ApplyChoices(const CatalogueArguments& arguments, app::MainSettings&
   if (arguments.volume) main.SetTrackBar1Position(app::kVolumeBottom - *arguments.volume);
   dialog.ComboAspectRatio4.SetItemIndex(arguments.aspectIndex);
   dialog.ComboAspectRatio4Change();
-  dialog.CheckBoxOverWrite = arguments.overwrite;
+  // The controller writes the temporary names, which a run of the same job replaces; the final
+  // names follow --overwrite (see CatalogueStaging).
+  dialog.CheckBoxOverWrite = true;
   main.EditOutputFolder = arguments.folder;
   return "";
 }
@@ -181,6 +205,9 @@ class CommandLineView : public app::BatchView {
   CommandLineView(std::ostream& err, std::vector<std::string> inputs)
       : err_(err), inputs_(std::move(inputs)) {}
 
+  // Called with each row whose cells changed.
+  std::function<void(int row)> onRowChanged;
+
   void ShowInformation(const std::string& text) override {
     std::string line = text;
     for (size_t at = line.find("\n\r"); at != std::string::npos; at = line.find("\n\r", at))
@@ -192,6 +219,9 @@ class CommandLineView : public app::BatchView {
   std::vector<std::string> ChooseSourceFiles() override { return inputs_; }
   void ProcessPendingMessages() override {}
   void PostToUiThread(std::function<void()> task) override { queue.Post(std::move(task)); }
+  void RowChanged(int row) override {
+    if (onRowChanged) onRowChanged(row);
+  }
 
   app::UiTaskQueue queue;
 
@@ -230,20 +260,41 @@ class InterruptFlag {
   struct sigaction previous_ {};
 };
 
-int PrintResults(const app::BatchController& controller, std::ostream& out) {
+// A reason that names the input's link names the input.
+std::string ReasonText(std::string reason, const CatalogueStaging::Entry& entry) {
+  for (size_t at = reason.find(entry.source); !entry.source.empty() && at != std::string::npos;
+       at = reason.find(entry.source, at + entry.input.size())) {
+    reason.replace(at, entry.source.size(), entry.input);
+  }
+  return reason;
+}
+
+int PrintResults(const std::vector<app::SourceRow>& rows, const CatalogueStaging& staging,
+                 std::ostream& out) {
   int status = kExitDone;
-  for (const app::SourceRow& row : controller.Rows()) {
-    const std::string& result = row.Cells[app::kCellProgress];
-    if (result == "Done") {
-      out << "Done: " << row.Caption << " -> " << row.OutputFile << '\n';
-    } else if (result == "Fail") {
-      out << "Fail: " << row.Caption << ": " << row.FailReason << '\n';
+  int row = 0;
+  for (const CatalogueStaging::Entry& entry : staging.Entries()) {
+    if (entry.skipped) {
+      out << "Skipped: " << entry.input << " -> " << entry.finalName << " exists\n";
+      continue;
+    }
+    if (entry.source.empty() || (!entry.partial && !entry.problem.empty())) {
+      out << "Fail: " << entry.input << ": " << entry.problem << '\n';
       status = kExitFailed;
-    } else if (result == "Abort") {
-      out << "Abort: " << row.Caption << '\n';
-      if (status == kExitDone) status = kExitStopped;
+      row += entry.source.empty() ? 0 : 1;
+      continue;
+    }
+    const app::SourceRow& source = rows.at(static_cast<size_t>(row++));
+    if (entry.result == "Done" || entry.result == "Abort") {
+      out << entry.result << ": " << entry.input << " -> "
+          << (entry.published.empty() ? "no output written" : entry.published) << '\n';
+      if (entry.result == "Abort" && status == kExitDone) status = kExitStopped;
+    } else if (entry.result == "Fail") {
+      out << "Fail: " << entry.input << ": "
+          << (entry.problem.empty() ? ReasonText(source.FailReason, entry) : entry.problem) << '\n';
+      status = kExitFailed;
     } else {
-      out << "Not converted: " << row.Caption << '\n';
+      out << "Not converted: " << entry.input << '\n';
       if (status == kExitDone) status = kExitStopped;
     }
   }
@@ -264,21 +315,48 @@ int CatalogueConvertCommand(const Arguments& args, std::ostream& out, std::ostre
     return kExitDone;
   }
   CatalogueArguments arguments;
-  if (const std::string problem = Parse(args, arguments); !problem.empty()) {
+  if (const std::string problem = Parse(args, arguments, std::cin); !problem.empty()) {
     err << "quorbel-cli convert: " << problem << "\n\n" << kCatalogueUsage;
     return kExitBadUsage;
   }
-  CommandLineView view(err, arguments.inputs);
   app::MainSettings main;
   app::AdditionalOptions dialog(main);
   if (const std::string problem = ApplyChoices(arguments, main, dialog); !problem.empty()) {
     err << "quorbel-cli convert: " << problem << '\n';
     return kExitBadUsage;
   }
+  // Declared before the controller: the rows' files are renamed or removed after its engine
+  // has closed them.
+  CatalogueStaging staging;
+  std::vector<std::string> sources = arguments.inputs;
+  // Without the folder the controller refuses the batch with its own message.
+  std::error_code error;
+  if (std::filesystem::is_directory(Trim(arguments.folder), error)) {
+    const std::string problem = staging.Prepare(arguments.folder, main.OutputTag(), arguments.inputs,
+                                                arguments.overwrite, arguments.skipExisting);
+    if (!problem.empty()) {
+      err << "quorbel-cli convert: " << problem << '\n';
+      return kExitFailed;
+    }
+    sources = staging.Sources();
+    if (sources.empty()) return PrintResults({}, staging, out);
+  }
+  CommandLineView view(err, sources);
   app::BatchController controller(main, dialog, view);
+  // Rows whose temporary name another process holds are not converted.
+  const auto claimFrom = [&](int row) {
+    for (const int busy : staging.ClaimFrom(row)) controller.SetRowChecked(busy, false);
+  };
+  view.onRowChanged = [&](int row) {
+    if (row < 0 || row >= controller.RowCount()) return;
+    const std::string& result = controller.Rows()[static_cast<size_t>(row)].Cells[app::kCellProgress];
+    staging.RowResult(row, result, arguments.overwrite, arguments.skipExisting);
+    if (result == "Done" || result == "Abort" || result == "Fail") claimFrom(row + 1);
+  };
   if (!controller.LoadEngineLibraries("")) return kExitFailed;
 
   controller.ButtonAddFileClick();
+  claimFrom(0);
   InterruptFlag interrupt;
   controller.ButtonConvertClick();
   const bool anyResult =
@@ -292,7 +370,7 @@ int CatalogueConvertCommand(const Arguments& args, std::ostream& out, std::ostre
                         controller.Tick();
                       },
                       std::chrono::milliseconds(app::BatchController::kTimerIntervalMs));
-  return PrintResults(controller, out);
+  return PrintResults(controller.Rows(), staging, out);
 }
 
 }  // namespace quorbel::cli

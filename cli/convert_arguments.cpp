@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "base/text.h"
+#include "input_list.h"
 
 namespace quorbel::cli {
 
@@ -23,7 +24,7 @@ std::optional<TLogLevel> ParseLogLevel(const std::string& text) {
 
 bool TakesValue(const std::string& arg) {
   return arg == "-o" || arg == "-d" || arg == "--ext" || arg == "-O" || arg == "-I" || arg == "-j" ||
-         arg == "--codec-threads" || arg == "--log-level";
+         arg == "--codec-threads" || arg == "--log-level" || arg == "--files-from";
 }
 
 // An option line must stay one line of the option text.
@@ -36,7 +37,8 @@ std::string AddOption(const std::string& option, std::string& text) {
 
 }  // namespace
 
-std::string ParseConvertArguments(const Arguments& args, ConvertArguments& parsed) {
+std::string ParseConvertArguments(const Arguments& args, ConvertArguments& parsed,
+                                  std::istream& standardInput) {
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -80,8 +82,12 @@ std::string ParseConvertArguments(const Arguments& args, ConvertArguments& parse
       const std::optional<TLogLevel> level = ParseLogLevel(args[++i]);
       if (!level) return "unknown log level '" + args[i] + "'";
       parsed.logLevel = *level;
+    } else if (arg == "--files-from") {
+      parsed.inputLists.push_back(args[++i]);
     } else if (arg == "--overwrite") {
       parsed.overwrite = true;
+    } else if (arg == "--skip-existing") {
+      parsed.skipExisting = true;
     } else if (arg == "--dry-run") {
       parsed.dryRun = true;
     } else if (arg == "--json") {
@@ -90,7 +96,11 @@ std::string ParseConvertArguments(const Arguments& args, ConvertArguments& parse
       return "unknown argument '" + arg + "'";
     }
   }
-  if (parsed.inputs.empty()) return "no INPUT";
+  for (const std::string& list : parsed.inputLists) {
+    if (std::string problem = ReadInputList(list, standardInput, parsed.inputs); !problem.empty())
+      return problem;
+  }
+  if (parsed.inputs.empty()) return parsed.inputLists.empty() ? "no INPUT" : "no INPUT in the input lists";
   if (!parsed.output.empty() && !parsed.outputFolder.empty()) return "-o and -d exclude each other";
   if (parsed.output.empty() && parsed.outputFolder.empty()) return "no -o OUTPUT or -d OUTDIR";
   if (!parsed.output.empty() && parsed.inputs.size() > 1) {

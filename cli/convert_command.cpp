@@ -1,9 +1,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <mutex>
 
 #include "catalogue_convert.h"
@@ -13,6 +15,7 @@
 #include "interrupt_watcher.h"
 #include "json.h"
 #include "output_names.h"
+#include "partial_output.h"
 #include "quorbel/transcoder.h"
 
 namespace quorbel::cli {
@@ -22,6 +25,7 @@ namespace {
 constexpr const char* kConvertUsage =
     "Usage: quorbel-cli convert INPUT -o OUTPUT [OPTIONS]\n"
     "       quorbel-cli convert INPUT... -d OUTDIR [--ext EXT] [OPTIONS]\n"
+    "       quorbel-cli convert --files-from LIST -d OUTDIR [--ext EXT] [OPTIONS]\n"
     "       quorbel-cli convert --format LINE ... -d OUTDIR INPUT...  (the catalogue: see\n"
     "                        quorbel-cli convert --format --help and quorbel-cli formats)\n"
     "\n"
@@ -36,14 +40,21 @@ constexpr const char* kConvertUsage =
     "  -I name[=value]  an input option, e.g. ss=5, f=mpegts, re\n"
     "  -j N             run N jobs at once (default 1)\n"
     "  --codec-threads N  threads per decoder and encoder (default 0: one per core)\n"
+    "  --files-from LIST  also convert the files LIST names, one a line (- reads standard input)\n"
     "  --overwrite      write over existing files; without it an output that exists is written\n"
     "                   as NAME-1.EXT, NAME-2.EXT, ... instead\n"
+    "  --skip-existing  skip each job whose output exists (so a batch run again does only the\n"
+    "                   rest); the outputs keep their names, made unique only among the jobs\n"
     "  --dry-run        print each job's input, output and option text; convert nothing\n"
     "  --json           print one JSON object per event on stdout (see below)\n"
     "  --log-level L    quiet, error, info (the default), debug or all\n"
     "  --               everything after it is an INPUT\n"
     "\n"
     "An output is never one of the inputs: such a run is refused before anything is written.\n"
+    "Each output file is written as .NAME.partial.EXT beside NAME.EXT and renamed when its job\n"
+    "ends: a failed job leaves nothing, a killed process only that hidden file, which the next\n"
+    "run of the job replaces. While one process writes it, the same job in another process\n"
+    "fails at once (\"is being written by another process\").\n"
     "On a terminal a progress bar shows the percent of the expected output duration, frames, fps,\n"
     "size and the estimated time left; otherwise progress comes as plain lines. Log lines go to\n"
     "stderr. Ctrl-C stops the conversion and each output keeps its trailer; a second Ctrl-C\n"
@@ -52,13 +63,16 @@ constexpr const char* kConvertUsage =
     "JSON events (--json), one per line:\n"
     "  {\"event\":\"job\",\"job\":0,\"input\":...,\"output\":...}   a job was set up (--dry-run: with\n"
     "                                   \"input_options\" and \"output_options\")\n"
+    "  {\"event\":\"skipped\",\"input\":...,\"output\":...}   --skip-existing: the output exists\n"
     "  {\"event\":\"setup_failed\",\"input\":...,\"output\":...,\"message\":...}\n"
     "  {\"event\":\"progress\",\"job\":0,\"frame\":..,\"fps\":..,\"time_ms\":..,\"quality\":..,\n"
     "   \"bitrate_kbits\":..,\"size\":..,\"total_ms\":..,\"percent\":..}   frame, fps, quality -1:\n"
     "                                   no video; total_ms -1 and percent null: length unknown\n"
     "  {\"event\":\"log\",\"job\":0,\"level\":\"info\",\"message\":...}\n"
-    "  {\"event\":\"terminate\",\"job\":0,\"finished\":true,\"exception\":false,\"message\":\"\"}\n"
-    "                                   job -1: every job has ended\n"
+    "  {\"event\":\"terminate\",\"job\":0,\"finished\":true,\"exception\":false,\"message\":\"\",\n"
+    "   \"output\":...}                    output: where the file went, null when none; job -1:\n"
+    "                                   every job has ended\n"
+    "  {\"event\":\"summary\",\"done\":..,\"failed\":..,\"stopped\":..,\"skipped\":..}   last\n"
     "\n"
     "Examples:\n"
     "  quorbel-cli convert clip.avi -o clip.mp4 -O vcodec=mpeg4 -O s=320x240 -O acodec=aac\n"
@@ -66,28 +80,32 @@ constexpr const char* kConvertUsage =
     "  quorbel-cli convert movie.mkv -o movie.mpg -O target=pal-dvd\n"
     "  quorbel-cli convert talk.wav -o talk.mp3 -O ab=192000 --json\n"
     "  quorbel-cli convert in.mp4 -o copy.mkv -O vcodec=copy -O acodec=copy --dry-run\n"
+    "  find lib -name '*.avi' | quorbel-cli convert --files-from - -d out --ext mp4 --skip-existing\n"
     "\n"
     "Exit status: 0 every job done; 1 a job failed (the reasons on stderr); 2 bad usage or an\n"
     "output that is an input; 3 stopped by Ctrl-C; 130 aborted by a second Ctrl-C.\n";
 
 void PrintDryRun(const ConvertArguments& arguments, const std::vector<PlannedJob>& jobs, std::ostream& out) {
-  for (size_t i = 0; i < jobs.size(); ++i) {
+  int64_t index = 0;
+  for (const PlannedJob& job : jobs) {
     if (arguments.json) {
-      out << JsonObject()
-                 .Add("event", "job")
-                 .Add("job", static_cast<int64_t>(i))
-                 .Add("input", jobs[i].input)
-                 .Add("output", jobs[i].output)
-                 .Add("input_options", arguments.inputOptions)
-                 .Add("output_options", arguments.outputOptions)
-                 .Text()
-          << '\n';
-      continue;
+      JsonObject event;
+      event.Add("event", job.skipped ? "skipped" : "job");
+      if (!job.skipped) event.Add("job", index);
+      event.Add("input", job.input).Add("output", job.output);
+      if (!job.skipped) {
+        event.Add("input_options", arguments.inputOptions).Add("output_options", arguments.outputOptions);
+      }
+      out << event.Text() << '\n';
+    } else if (job.skipped) {
+      out << "# skipped: '" << job.input << "' -> '" << job.output << "' exists\n";
+    } else {
+      out << "# job " << index + 1 << ": '" << job.input << "' -> '" << job.output << "'\n"
+          << "[input options]\n"
+          << arguments.inputOptions << "[output options]\n"
+          << arguments.outputOptions;
     }
-    out << "# job " << i + 1 << ": '" << jobs[i].input << "' -> '" << jobs[i].output << "'\n"
-        << "[input options]\n"
-        << arguments.inputOptions << "[output options]\n"
-        << arguments.outputOptions;
+    if (!job.skipped) ++index;
   }
 }
 
@@ -99,8 +117,14 @@ ViewStyle ChooseStyle(bool json, std::ostream& err, int& columns) {
   return ViewStyle::kBar;
 }
 
+// Each set-up job holds its input and output open, so a long list is set up and converted a
+// part at a time.
+size_t JobsSetUpAtOnce(int32_t parallel) {
+  return static_cast<size_t>(std::max(64, 2 * parallel));
+}
+
 // What the jobs' threads report to the waiting caller.
-struct BatchEnd {
+struct PartEnd {
   std::mutex mutex;
   std::condition_variable changed;
   bool ended = false;  // guarded by mutex
@@ -115,65 +139,148 @@ class Conversion {
         view_(ChooseStyle(arguments.json, err, columns_), out, err, columns_) {}
 
   int Run(const std::vector<PlannedJob>& planned) {
+    std::vector<PlannedJob> jobs;
+    for (const PlannedJob& job : planned) {
+      if (job.skipped) {
+        view_.Skipped(job);
+      } else {
+        jobs.push_back(job);
+      }
+    }
+    view_.Plan(jobs);
+    if (jobs.empty()) return Report(jobs);
+    // Before the component, so that none of its threads takes Ctrl-C.
+    InterruptHold hold;
     // Declared before the component, whose destructor waits for the jobs' threads.
-    BatchEnd end;
+    PartEnd end;
     TTranscoder transcoder;
     if (!transcoder.LoadLibraries("", true)) return Fail(transcoder.LastError());
     transcoder.SetLogLevel(arguments_.logLevel);
     transcoder.SetCodecThreads(arguments_.codecThreads);
-    // The three events hold the component's critical section: they never overlap.
+    // The three events hold the component's critical section: they never overlap. The engine
+    // numbers the jobs of the part; the view, all of them.
     transcoder.OnLog = [this](int32_t index, TLogLevel level, const std::string& text) {
-      view_.Log(index, level, text);
+      view_.Log(JobNumber(index), level, text);
     };
     transcoder.OnProgress = [this](int32_t index, int32_t frame, int32_t fps, int32_t durationMs,
                                    float quality, float bitRate, int64_t size, int32_t totalMs) {
-      view_.Progress(index, frame, fps, durationMs, quality, bitRate, size, totalMs);
+      view_.Progress(JobNumber(index), frame, fps, durationMs, quality, bitRate, size, totalMs);
     };
     transcoder.OnTerminate = [this, &end](int32_t index, bool finished, bool exception,
                                           const std::string& message) {
-      view_.Terminate(index, finished, exception, message);
-      if (index >= 0) return;
+      if (index >= 0) {
+        JobEnded(index, finished, exception, message);
+        return;
+      }
       std::lock_guard lock(end.mutex);
       end.ended = true;
       end.changed.notify_all();
     };
 
-    std::vector<PlannedJob> added;
-    for (const PlannedJob& job : planned) {
-      if (Configure(transcoder, job)) added.push_back(job);
-    }
-    if (added.empty()) return Report(added);
-
-    InterruptWatcher interrupts(transcoder);
     view_.Started();
-    transcoder.StartJobs(arguments_.parallel);
-    std::unique_lock lock(end.mutex);
-    end.changed.wait(lock, [&] { return end.ended; });
-    return Report(added);
+    const size_t partSize = JobsSetUpAtOnce(arguments_.parallel);
+    bool interrupted = false;
+    for (size_t first = 0; first < jobs.size() && !interrupted; first += partSize) {
+      interrupted = RunPart(transcoder, end, hold, jobs, first, std::min(jobs.size(), first + partSize));
+    }
+    view_.Terminate(-1, true, false, "", "");
+    return Report(jobs);
   }
 
  private:
-  // Adds the job and gives it its output; a job that fails here is left out.
-  bool Configure(TTranscoder& transcoder, const PlannedJob& job) {
+  // Returns whether Ctrl-C stopped it; the parts after it do not run then.
+  bool RunPart(TTranscoder& transcoder, PartEnd& end, InterruptHold& hold,
+               const std::vector<PlannedJob>& jobs, size_t first, size_t last) {
+    for (size_t number = first; number < last; ++number) Configure(transcoder, jobs[number], number);
+    if (hold.TakePending()) {
+      ClearPart(transcoder);
+      return true;
+    }
+    if (part_.empty()) return false;
+    {
+      std::lock_guard lock(end.mutex);
+      end.ended = false;
+    }
+    bool interrupted = false;
+    {
+      InterruptWatcher interrupts(transcoder);
+      transcoder.StartJobs(arguments_.parallel);
+      std::unique_lock lock(end.mutex);
+      end.changed.wait(lock, [&] { return end.ended; });
+      interrupted = interrupts.Interrupted();
+    }
+    ClearPart(transcoder);
+    return interrupted;
+  }
+
+  // Frees the part's jobs (which closes the files of any that never started), then what is left
+  // of their temporary files.
+  void ClearPart(TTranscoder& transcoder) {
+    transcoder.ClearJobs();
+    part_.clear();
+  }
+
+  // Adds the job and gives it its output, the temporary name where it has one; a job that
+  // fails here is left out.
+  void Configure(TTranscoder& transcoder, const PlannedJob& job, size_t number) {
+    const auto jobNumber = static_cast<int32_t>(number);
+    auto partial = IsPlainFileOutput(job.output) ? std::make_unique<PartialOutput>(job.output) : nullptr;
+    if (partial && partial->TakeOver() != PartialOutput::Claim::kClaimed) {
+      view_.SetupFailed(jobNumber, partial->Problem());
+      return;
+    }
     TInputOptions input;
     input.ExtOptions = arguments_.inputOptions;
     const int32_t index = transcoder.AddJob(job.input, &input);
-    if (index < 0) return SetupFailed(job, transcoder.LastError());
+    if (index < 0) {
+      view_.SetupFailed(jobNumber, transcoder.LastError());
+      return;
+    }
     TOutputOptions output;
     output.ExtOptions = arguments_.outputOptions;
-    if (!transcoder.SetJobOutput(index, job.output, &output)) {
-      const std::string failure = transcoder.LastError();
+    if (!transcoder.SetJobOutput(index, partial ? partial->TemporaryName() : job.output, &output)) {
+      const std::string failure =
+          partial ? partial->WithFinalName(transcoder.LastError()) : transcoder.LastError();
       transcoder.DeleteJob(index);
-      return SetupFailed(job, failure);
+      view_.SetupFailed(jobNumber, failure);
+      return;
     }
-    view_.JobAdded(index, job);
-    return true;
+    // The engine numbers the jobs it keeps in the order they were added, as part_ does.
+    part_.push_back({jobNumber, job.output, std::move(partial)});
+    view_.JobAdded(jobNumber);
   }
 
-  bool SetupFailed(const PlannedJob& job, const std::string& message) {
-    view_.SetupFailed(job, message);
-    failures_.push_back(message);
-    return false;
+  // The view's number of the part's job `index`; -1 stays -1.
+  int32_t JobNumber(int32_t index) const {
+    return index >= 0 && static_cast<size_t>(index) < part_.size() ? part_[static_cast<size_t>(index)].number
+                                                                   : -1;
+  }
+
+  // In the job's thread, after the engine closed its files: a job that ended without failing
+  // (done, or stopped with what it wrote so far) gets its final name.
+  void JobEnded(int32_t index, bool finished, bool exception, const std::string& message) {
+    const PartJob& job = part_.at(static_cast<size_t>(index));
+    PartialOutput* partial = job.partial.get();
+    if (partial == nullptr) {
+      view_.Terminate(job.number, finished, exception, message, exception ? "" : job.finalName);
+      return;
+    }
+    if (exception) {
+      view_.Terminate(job.number, finished, true, partial->WithFinalName(message), "");
+      return;
+    }
+    switch (partial->Publish(arguments_.overwrite, arguments_.skipExisting)) {
+      case PartialOutput::Outcome::kPublished:
+      case PartialOutput::Outcome::kKeptExisting:
+        view_.Terminate(job.number, finished, false, message, partial->PublishedName());
+        break;
+      case PartialOutput::Outcome::kNothingWritten:
+        view_.Terminate(job.number, finished, false, message, "");
+        break;
+      case PartialOutput::Outcome::kFailed:
+        view_.Terminate(job.number, finished, true, partial->Problem(), "");
+        break;
+    }
   }
 
   int Fail(const std::string& message) {
@@ -181,16 +288,17 @@ class Conversion {
     return Report({});
   }
 
-  // The reasons of every failure, last; then the exit status.
-  int Report(const std::vector<PlannedJob>& added) {
+  // The reasons of every failure, then the counts; last the exit status.
+  int Report(const std::vector<PlannedJob>& jobs) {
     view_.Finish();
     bool stopped = false;
-    for (size_t i = 0; i < added.size(); ++i) {
-      const auto index = static_cast<int32_t>(i);
-      switch (view_.Outcome(index)) {
+    for (size_t i = 0; i < jobs.size(); ++i) {
+      const auto number = static_cast<int32_t>(i);
+      switch (view_.Outcome(number)) {
         case JobOutcome::kFailed: {
-          const std::string prefix = added.size() > 1 ? "'" + added[i].input + "': " : "";
-          failures_.push_back(prefix + view_.Failure(index));
+          // A setup failure names its file; a run's failure is prefixed with its input.
+          const bool named = view_.FailedAtSetup(number) || jobs.size() == 1;
+          failures_.push_back((named ? "" : "'" + jobs[i].input + "': ") + view_.Failure(number));
           break;
         }
         case JobOutcome::kStopped:
@@ -202,6 +310,7 @@ class Conversion {
       }
     }
     for (const std::string& failure : failures_) err_ << "quorbel-cli convert: " << failure << '\n';
+    view_.Summary();
     if (!failures_.empty()) return kExitFailed;
     if (stopped) {
       err_ << "quorbel-cli convert: stopped\n";
@@ -214,7 +323,15 @@ class Conversion {
   std::ostream& err_;
   int columns_;
   ConvertView view_;
-  std::vector<std::string> failures_;
+  std::vector<std::string> failures_;  // of the whole command, not of a job
+  struct PartJob {
+    int32_t number;  // the view's
+    std::string finalName;
+    std::unique_ptr<PartialOutput> partial;  // null: the output is written as named
+  };
+  // The set-up jobs of the part that runs, by their engine index. Changed only by the calling
+  // thread while no job of the part runs; each job's end touches only its own.
+  std::vector<PartJob> part_;
 };
 
 }  // namespace
@@ -226,7 +343,7 @@ int ConvertCommand(const Arguments& args, std::ostream& out, std::ostream& err) 
     return kExitDone;
   }
   ConvertArguments arguments;
-  if (const std::string problem = ParseConvertArguments(args, arguments); !problem.empty()) {
+  if (const std::string problem = ParseConvertArguments(args, arguments, std::cin); !problem.empty()) {
     err << "quorbel-cli convert: " << problem << "\n\n" << kConvertUsage;
     return kExitBadUsage;
   }

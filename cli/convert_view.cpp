@@ -47,10 +47,15 @@ ConvertView::ConvertView(ViewStyle style, std::ostream& out, std::ostream& err, 
       err_(err),
       start_(std::chrono::steady_clock::now()) {}
 
-void ConvertView::JobAdded(int32_t index, const PlannedJob& job) {
+void ConvertView::Plan(const std::vector<PlannedJob>& jobs) {
   std::lock_guard lock(mutex_);
-  if (jobs_.size() <= static_cast<size_t>(index)) jobs_.resize(static_cast<size_t>(index) + 1);
-  jobs_[static_cast<size_t>(index)].names = job;
+  jobs_.assign(jobs.size(), JobState());
+  for (size_t i = 0; i < jobs.size(); ++i) jobs_[i].names = jobs[i];
+}
+
+void ConvertView::JobAdded(int32_t index) {
+  std::lock_guard lock(mutex_);
+  const PlannedJob& job = jobs_.at(static_cast<size_t>(index)).names;
   if (style_ == ViewStyle::kJson) {
     Emit(JsonObject()
              .Add("event", "job")
@@ -63,15 +68,29 @@ void ConvertView::JobAdded(int32_t index, const PlannedJob& job) {
   }
 }
 
-void ConvertView::SetupFailed(const PlannedJob& job, const std::string& message) {
+void ConvertView::SetupFailed(int32_t index, const std::string& message) {
   std::lock_guard lock(mutex_);
+  JobState& job = jobs_.at(static_cast<size_t>(index));
+  job.outcome = JobOutcome::kFailed;
+  job.failure = message;
+  job.setupFailed = true;
   if (style_ == ViewStyle::kJson) {
     Emit(JsonObject()
              .Add("event", "setup_failed")
-             .Add("input", job.input)
-             .Add("output", job.output)
+             .Add("input", job.names.input)
+             .Add("output", job.names.output)
              .Add("message", message)
              .Text());
+  }
+}
+
+void ConvertView::Skipped(const PlannedJob& job) {
+  std::lock_guard lock(mutex_);
+  ++skipped_;
+  if (style_ == ViewStyle::kJson) {
+    Emit(JsonObject().Add("event", "skipped").Add("input", job.input).Add("output", job.output).Text());
+  } else {
+    Say("skip '" + job.input + "': '" + job.output + "' exists");
   }
 }
 
@@ -90,6 +109,7 @@ void ConvertView::Progress(int32_t index, int32_t frame, int32_t fps, int32_t du
   job.durationMs = durationMs;
   job.totalDurationMs = totalDurationMs;
   job.sizeBytes = sizeBytes;
+  job.begun = true;
   progressSeen_ = true;
   switch (style_) {
     case ViewStyle::kJson: {
@@ -138,7 +158,8 @@ void ConvertView::Log(int32_t index, TLogLevel level, const std::string& text) {
   Say(jobs_.size() > 1 && index >= 0 ? StrPrintf("[job %d] ", index + 1) + line : line);
 }
 
-void ConvertView::Terminate(int32_t index, bool finished, bool exception, const std::string& message) {
+void ConvertView::Terminate(int32_t index, bool finished, bool exception, const std::string& message,
+                            const std::string& output) {
   std::lock_guard lock(mutex_);
   if (index >= 0 && static_cast<size_t>(index) < jobs_.size()) {
     JobState& job = jobs_[static_cast<size_t>(index)];
@@ -146,17 +167,23 @@ void ConvertView::Terminate(int32_t index, bool finished, bool exception, const 
     job.failure = message;
     job.fps = 0;
     if (style_ != ViewStyle::kJson && !exception) {
-      Say(std::string(finished ? "done '" : "stopped '") + job.names.output + "'");
+      const std::string word = finished ? "done '" : "stopped '";
+      Say(output.empty() ? word + job.names.output + "': no output written" : word + output + "'");
     }
   }
   if (style_ == ViewStyle::kJson) {
-    Emit(JsonObject()
-             .Add("event", "terminate")
-             .Add("job", index)
-             .Add("finished", finished)
-             .Add("exception", exception)
-             .Add("message", message)
-             .Text());
+    JsonObject event;
+    event.Add("event", "terminate")
+        .Add("job", index)
+        .Add("finished", finished)
+        .Add("exception", exception)
+        .Add("message", message);
+    if (output.empty()) {
+      event.AddNull("output");
+    } else {
+      event.Add("output", output);
+    }
+    Emit(event.Text());
   }
 }
 
@@ -164,6 +191,30 @@ void ConvertView::Finish() {
   std::lock_guard lock(mutex_);
   ClearLine();
   progressSeen_ = false;
+}
+
+void ConvertView::Summary() {
+  std::lock_guard lock(mutex_);
+  int32_t done = 0;
+  int32_t failed = 0;
+  int32_t stopped = 0;
+  for (const JobState& job : jobs_) {
+    done += job.outcome == JobOutcome::kDone ? 1 : 0;
+    failed += job.outcome == JobOutcome::kFailed ? 1 : 0;
+    stopped += job.outcome == JobOutcome::kStopped || job.outcome == JobOutcome::kPending ? 1 : 0;
+  }
+  if (style_ == ViewStyle::kJson) {
+    Emit(JsonObject()
+             .Add("event", "summary")
+             .Add("done", done)
+             .Add("failed", failed)
+             .Add("stopped", stopped)
+             .Add("skipped", skipped_)
+             .Text());
+  } else if (done + failed + stopped + skipped_ > 1) {
+    err_ << StrPrintf("quorbel-cli convert: %d done, %d failed, %d stopped, %d skipped\n", done, failed,
+                      stopped, skipped_);
+  }
 }
 
 JobOutcome ConvertView::Outcome(int32_t index) const {
@@ -174,6 +225,11 @@ JobOutcome ConvertView::Outcome(int32_t index) const {
 std::string ConvertView::Failure(int32_t index) const {
   std::lock_guard lock(mutex_);
   return jobs_.at(static_cast<size_t>(index)).failure;
+}
+
+bool ConvertView::FailedAtSetup(int32_t index) const {
+  std::lock_guard lock(mutex_);
+  return jobs_.at(static_cast<size_t>(index)).setupFailed;
 }
 
 std::string ConvertView::StatusText() const {
@@ -194,6 +250,8 @@ std::string ConvertView::StatusText() const {
     if (job.outcome != JobOutcome::kPending) {
       ++ended;
       complete += 1.0;
+    } else if (!job.begun) {
+      // Not begun yet: nothing of it is done.
     } else if (job.totalDurationMs > 0) {
       complete += std::min(1.0, static_cast<double>(job.durationMs) / job.totalDurationMs);
     } else {

@@ -20,7 +20,8 @@ namespace quorbel::cli {
 enum class ViewStyle {
   kBar,    // stderr is a terminal: the progress line is redrawn in place
   kLines,  // stderr is a file or a pipe: one progress line per report
-  kJson,   // stdout: {"event":"job"|"setup_failed"|"progress"|"log"|"terminate", ...} per line
+  kJson,   // stdout: {"event":"job"|"skipped"|"setup_failed"|"progress"|"log"|"terminate"|"summary",
+           // ...} per line
 };
 
 // How a job ended, as its terminate event said.
@@ -32,29 +33,42 @@ class ConvertView {
   // characters so that it never wraps.
   ConvertView(ViewStyle style, std::ostream& out, std::ostream& err, int columns = 80);
 
-  // A job was configured; the engine knows it by `index` from now on.
-  void JobAdded(int32_t index, const PlannedJob& job);
-  // A job that could not be configured and does not run.
-  void SetupFailed(const PlannedJob& job, const std::string& message);
+  // The jobs that are to run, numbered from 0 in this order; the events name them so.
+  void Plan(const std::vector<PlannedJob>& jobs);
+  // Job `index` was configured.
+  void JobAdded(int32_t index);
+  // Job `index` could not be configured and does not run.
+  void SetupFailed(int32_t index, const std::string& message);
+  // A job left out since its output exists (--skip-existing).
+  void Skipped(const PlannedJob& job);
   // The jobs start now (the clock of the estimate begins).
   void Started();
 
   void Progress(int32_t index, int32_t frame, int32_t fps, int32_t durationMs, float quality, float bitRate,
                 int64_t sizeBytes, int32_t totalDurationMs);
   void Log(int32_t index, TLogLevel level, const std::string& text);
-  void Terminate(int32_t index, bool finished, bool exception, const std::string& message);
+  // `output`: where the job's file went; empty when it left none.
+  void Terminate(int32_t index, bool finished, bool exception, const std::string& message,
+                 const std::string& output);
 
   // Removes the progress line from the terminal (before the command's last words).
   void Finish();
+  // The counts of the jobs by how they ended (those that failed at setup among the failed) and of
+  // the skipped: a JSON event, or a line for people when there was more than one job.
+  void Summary();
 
   JobOutcome Outcome(int32_t index) const;
   std::string Failure(int32_t index) const;
+  // Whether the job failed before it ran: its failure names what went wrong itself.
+  bool FailedAtSetup(int32_t index) const;
 
  private:
   struct JobState {
     PlannedJob names;
     JobOutcome outcome = JobOutcome::kPending;
     std::string failure;
+    bool setupFailed = false;
+    bool begun = false;  // it reported progress
     int32_t frame = -1;
     int32_t fps = 0;
     int32_t durationMs = 0;
@@ -74,9 +88,10 @@ class ConvertView {
   const int columns_;
   std::ostream& out_;                            // guarded by mutex_
   std::ostream& err_;                            // guarded by mutex_
-  std::vector<JobState> jobs_;                   // guarded by mutex_ (only grows before Started)
+  std::vector<JobState> jobs_;                   // guarded by mutex_ (sized by Plan)
   bool lineShown_ = false;                       // guarded by mutex_: the bar is on the terminal's last line
   bool progressSeen_ = false;                    // guarded by mutex_
+  int32_t skipped_ = 0;                          // guarded by mutex_
   std::chrono::steady_clock::time_point start_;  // guarded by mutex_
 };
 

@@ -63,4 +63,23 @@ void InterruptWatcher::Watch() {
   }
 }
 
+InterruptHold::InterruptHold() {
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &interrupt, &previousMask_);
+}
+
+InterruptHold::~InterruptHold() {
+  pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
+}
+
+bool InterruptHold::TakePending() {
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  const timespec now{0, 0};
+  return sigtimedwait(&interrupt, nullptr, &now) == SIGINT;
+}
+
 }  // namespace quorbel::cli

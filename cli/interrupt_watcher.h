@@ -34,4 +34,21 @@ class InterruptWatcher {
   std::thread thread_;
 };
 
+// Holds Ctrl-C back in the calling thread (and the threads it starts) while it lives, so that
+// one that comes between two InterruptWatchers is not lost and does not end the program.
+class InterruptHold {
+ public:
+  InterruptHold();
+  // Restores the signal mask; an interrupt still held back is then delivered.
+  ~InterruptHold();
+  InterruptHold(const InterruptHold&) = delete;
+  InterruptHold& operator=(const InterruptHold&) = delete;
+
+  // Takes an interrupt that came while it was held back; true when there was one.
+  bool TakePending();
+
+ private:
+  sigset_t previousMask_;
+};
+
 }  // namespace quorbel::cli

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "file_set.h"
+
 namespace quorbel::cli {
 
 namespace fs = std::filesystem;
@@ -15,13 +17,6 @@ bool ExistsOnDisk(const std::string& path) {
   return fs::exists(fs::symlink_status(path, error));
 }
 
-bool TakenBy(const std::string& path, const std::vector<PlannedJob>& earlier) {
-  for (const PlannedJob& job : earlier) {
-    if (SameFile(path, job.output)) return true;
-  }
-  return false;
-}
-
 std::string DefaultOutput(const ConvertArguments& arguments, const std::string& input) {
   if (!arguments.output.empty()) return arguments.output;
   fs::path name = fs::path(input).filename();
@@ -29,32 +24,30 @@ std::string DefaultOutput(const ConvertArguments& arguments, const std::string& 
   return (fs::path(arguments.outputFolder) / name).string();
 }
 
-std::string FreeName(const std::string& wanted, bool overwrite, const std::vector<PlannedJob>& earlier) {
+// Files on disk count unless they may be replaced, or, with skipExisting, make the job a skip.
+std::string FreeName(const std::string& wanted, bool avoidDisk, const FileSet& earlier) {
   const auto taken = [&](const std::string& path) {
-    return (!overwrite && ExistsOnDisk(path)) || TakenBy(path, earlier);
+    return (avoidDisk && ExistsOnDisk(path)) || earlier.Find(path) != nullptr;
   };
-  if (!taken(wanted)) return wanted;
-  const fs::path path(wanted);
-  const std::string extension = path.extension().string();
-  const std::string stem = (path.parent_path() / path.stem()).string();
-  std::string candidate;
-  for (int number = 1;; ++number) {
-    candidate = stem + "-" + std::to_string(number) + extension;
-    if (!taken(candidate)) return candidate;
-  }
+  std::string candidate = wanted;
+  for (int number = 1; taken(candidate); ++number) candidate = NumberedName(wanted, number);
+  return candidate;
 }
 
-std::string InputRefusal(const std::string& output, const std::vector<std::string>& inputs) {
-  for (const std::string& source : inputs) {
-    if (SameFile(output, source)) {
-      return "the output '" + output + "' is the input file '" + source +
-             "'; choose another output name or folder";
-    }
-  }
-  return "";
+std::string InputRefusal(const std::string& output, const FileSet& inputs) {
+  const std::string* source = inputs.Find(output);
+  if (source == nullptr) return "";
+  return "the output '" + output + "' is the input file '" + *source +
+         "'; choose another output name or folder";
 }
 
 }  // namespace
+
+std::string NumberedName(const std::string& path, int number) {
+  const fs::path name(path);
+  return (name.parent_path() / name.stem()).string() + "-" + std::to_string(number) +
+         name.extension().string();
+}
 
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code error;
@@ -67,14 +60,19 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 std::string PlanOutputs(const ConvertArguments& arguments, std::vector<PlannedJob>& jobs) {
   jobs.clear();
+  FileSet inputs;
+  for (const std::string& input : arguments.inputs) inputs.Add(input);
+  FileSet outputs;
+  const bool avoidDisk = !arguments.overwrite && !arguments.skipExisting;
   for (const std::string& input : arguments.inputs) {
     // The name asked for is checked too: renaming it would hide that the command line is wrong.
     const std::string wanted = DefaultOutput(arguments, input);
-    const std::string output = FreeName(wanted, arguments.overwrite, jobs);
+    const std::string output = FreeName(wanted, avoidDisk, outputs);
     for (const std::string& path : {wanted, output}) {
-      if (const std::string refusal = InputRefusal(path, arguments.inputs); !refusal.empty()) return refusal;
+      if (const std::string refusal = InputRefusal(path, inputs); !refusal.empty()) return refusal;
     }
-    jobs.push_back({input, output});
+    outputs.Add(output);
+    jobs.push_back({input, output, arguments.skipExisting && ExistsOnDisk(output)});
   }
   return "";
 }

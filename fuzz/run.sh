@@ -21,7 +21,7 @@ nice -n 19 cmake --build "$build" -j2 --target "${targets[@]}" quorbel-fuzz-seed
 
 seeds=$build/seeds
 if [ ! -d "$seeds/options" ]; then
-  "$build/fuzz/quorbel-fuzz-seeds" "$seeds" "$root/../shared/samples"
+  "$build/fuzz/quorbel-fuzz-seeds" "$seeds" "${QUORBEL_SAMPLES:-$root/../shared/samples}"
 fi
 
 corpus_of() {

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "base/text.h"
 #include "core/ascii.h"
+#include "core/disc_standard.h"
 #include "core/format_catalogue.h"
 #include "core/main_settings.h"
 
@@ -167,7 +169,11 @@ void ApplyProfileOptions(const MainSettings& main, TOutputOptions& options) {
   const TheAVCodec* format = main.AppliedFormat();
   switch (format == nullptr ? OptionMapping::kNone : MappingForFormat(format->TypeNo)) {
     case OptionMapping::kGeneral:
-      return GeneralMapping(main.Controls, main.OutputTag(), options);
+      GeneralMapping(main.Controls, main.OutputTag(), options);
+      if (const std::optional<Disc> disc = DiscOfFormat(format->TypeNo)) {
+        ApplyDiscStandard(*disc, main.Controls.ComboVideoFramerate.Text(), options);
+      }
+      return;
     case OptionMapping::kAmr:
       return AmrMapping(main.Controls, options);
     case OptionMapping::kAacDevice:

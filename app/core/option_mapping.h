@@ -40,7 +40,9 @@ void GeneralMapping(const SettingControls& controls, const std::string& outputTa
 void AmrMapping(const SettingControls& controls, TOutputOptions& options);
 void AacDeviceMapping(const SettingControls& controls, TOutputOptions& options);
 
-// Runs the mapping of the format whose profile main applied last.
+// Runs the mapping of the format whose profile main applied last; for the disc formats the
+// general mapping's choices are then fitted to the disc (disc_standard.h), which also reads the
+// frame-rate choice.
 void ApplyProfileOptions(const MainSettings& main, TOutputOptions& options);
 
 }  // namespace quorbel::app

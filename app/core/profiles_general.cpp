@@ -175,10 +175,9 @@ void ProfileSuperVideoCd(SettingControls& controls) {
 void ProfileDvd(SettingControls& controls) {
   FillDisc(controls, "MPEG2VIDEO", "6000 Kbps");
   ItemList sizes = DiscVideoSizes;
-  sizes.insert(sizes.end(), {"724 x 480", "724 x 576"});
-  // "724 x 480" is the NTSC size of the list and matches the NTSC frame rate preselected above;
-  // preselecting it keeps the size box from showing nothing and gives the job a defined size.
-  Fill(controls.ComboVideoSize, std::move(sizes), "724 x 480");
+  // The full DVD sizes of both norms; the NTSC one matches the NTSC frame rate preselected above.
+  sizes.insert(sizes.end(), {"720 x 480", "720 x 576"});
+  Fill(controls.ComboVideoSize, std::move(sizes), "720 x 480");
   Fill(controls.ComboAudioCodec, {"ac3", "mp2"}, "ac3");
   Fill(controls.ComboSamplingRate, {"44100 Hz", "48000 Hz", "54000 Hz", "96000 Hz"}, "48000 Hz");
 }

@@ -2,11 +2,14 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "base/text.h"
 #include "core/ascii.h"
 #include "core/decimal_text.h"
+#include "core/disc_standard.h"
+#include "core/format_catalogue.h"
 #include "core/main_settings.h"
 #include "core/option_mapping.h"
 
@@ -91,6 +94,10 @@ void FillJobOutputOptions(const MainSettings& main, std::string_view videoSizeCe
     default:
       options.FrameAspectRatio = AspectRatioOfVideoSize(videoSizeCell);
       break;
+  }
+  const TheAVCodec* format = main.AppliedFormat();
+  if (const std::optional<Disc> disc = format != nullptr ? DiscOfFormat(format->TypeNo) : std::nullopt) {
+    options.FrameAspectRatio = DiscAspectRatio(*disc, options.FrameAspectRatio);
   }
 }
 

@@ -33,7 +33,8 @@ TInputOptions RowInputOptions(const std::string& source);
 std::string AspectRatioOfVideoSize(std::string_view videoSizeCell);
 
 // Resets options and fills them for a row: the format's mapping, the volume, and the aspect
-// ratio chosen in the options dialog ("Original": the ratio of the row's "Video Size" cell).
+// ratio chosen in the options dialog ("Original": the ratio of the row's "Video Size" cell),
+// which a disc format turns into the nearest shape its disc carries.
 // Throws ConversionError, as the mappings do, with options left at their defaults.
 void FillJobOutputOptions(const MainSettings& main, std::string_view videoSizeCell, TOutputOptions& options);
 

@@ -62,11 +62,14 @@ bool* StreamCopyOf(OptionState& settings, AVMediaType type) {
   }
 }
 
-// The leading decimal integer of text, as C's strtol reads it (0 when there is none), cut to
-// 16 bits.
-uint16_t LeadingCoefficient(const char* text) {
-  const long value = std::strtol(text, nullptr, 10);
-  return static_cast<uint16_t>(value);
+// Encoders divide by every coefficient and write each in 8 bits: 0 would stop the process, a
+// larger one would be cut in the stream.
+constexpr long kMinCoefficient = 1;
+constexpr long kMaxCoefficient = 255;
+
+// The leading decimal integer of text, as C's strtol reads it (0 when there is none).
+long LeadingCoefficient(const char* text) {
+  return std::strtol(text, nullptr, 10);
 }
 
 }  // namespace
@@ -121,7 +124,13 @@ void SetQuantMatrix(TCustomFFmpeg& job, bool intra, const std::string& value) {
   if (!matrix) throw std::bad_alloc();
   const char* text = value.c_str();
   for (int i = 0; i < kMatrixCoefficients; ++i) {
-    matrix.get()[i] = LeadingCoefficient(text);
+    const long coefficient = LeadingCoefficient(text);
+    if (coefficient < kMinCoefficient || coefficient > kMaxCoefficient) {
+      throw FFMpegException(StrPrintf("%s coefficients must be between %ld and %ld",
+                                      intra ? "intra_matrix" : "inter_matrix", kMinCoefficient,
+                                      kMaxCoefficient));
+    }
+    matrix.get()[i] = static_cast<uint16_t>(coefficient);
     if (i == kMatrixCoefficients - 1) break;
     const char* comma = std::strchr(text, ',');
     if (comma == nullptr) {

@@ -50,6 +50,16 @@ void SetRecordTimestamp(TCustomFFmpeg& job, const std::string& name,
 // TOutputOptions.Timestamp: a local date-time in days since 1899-12-30, exactly 0 for now.
 void SetRecordTimestampFromDateTime(TCustomFFmpeg& job, double dateTime);
 
+// Numeric settings that are scaled or narrowed for the libraries; out-of-range values throw
+// FFMpegException "<name> must be between <low> and <high>".
+// Real text for a Single setting; beyond its range it does not convert (ConversionError).
+float ToSingle(const std::string& value);
+void SetAudioQScale(TCustomFFmpeg& job, const std::string& value);  // "aq"
+void SetMuxMaxDelay(TCustomFFmpeg& job, double seconds);            // "muxdelay", TOutputOptions.MuxDelay
+void SetMuxPreload(TCustomFFmpeg& job, double seconds);             // "muxpreload", TOutputOptions.MuxPreload
+void SetIntraDcPrecision(TCustomFFmpeg& job, int32_t precision);    // "dc"
+void SetVideoDiscard(TCustomFFmpeg& job, int32_t discard);          // "vdt"
+
 // Two-pass, statistics, plug-ins.
 void SetPass(TCustomFFmpeg& job, const std::string& value);        // "pass"
 void SetVstats(TCustomFFmpeg& job);                                // "vstats"

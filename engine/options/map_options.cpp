@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "base/text.h"
 #include "options/handlers.h"
@@ -14,11 +17,14 @@ class NumberReader {
  public:
   explicit NumberReader(const std::string& text) : cursor_(text.c_str()) {}
 
+  // A number beyond 32 bits is held at the end of the range, where it names no file or stream,
+  // rather than wrapped onto one that exists.
   int32_t Next() {
     char* end = nullptr;
     const long value = std::strtol(cursor_, &end, 0);
     cursor_ = end;
-    return static_cast<int32_t>(value);
+    return static_cast<int32_t>(
+        std::clamp<long>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
   }
   void SkipSeparator() {
     if (*cursor_ != '\0') ++cursor_;
@@ -75,6 +81,10 @@ void SetTimestampScale(TCustomFFmpeg& job, const std::string& value) {
   const double scale = std::strtod(reader.Rest(), nullptr);
   if (stream < 0 || stream >= kMaxStreams) {
     throw FFMpegException(StrPrintf("stream index over MAX_STREAMS(%d)", kMaxStreams));
+  }
+  // Timestamps are multiplied by the scale: "inf", "nan" and overflowing text are no scale.
+  if (!std::isfinite(scale)) {
+    throw ConversionError("'" + std::string(reader.Rest()) + "' is not a valid floating point value");
   }
   // The scale belongs to the input opened next; once the input table is full there is none.
   const size_t nextInput = job.inputFiles.size();

@@ -40,7 +40,7 @@ void SetInteger(TCustomFFmpeg& job, const std::string&, const std::string& value
 
 template <float OptionState::*Field>
 void SetReal(TCustomFFmpeg& job, const std::string&, const std::string& value) {
-  job.settings.*Field = static_cast<float>(StrToFloat(value));
+  job.settings.*Field = ToSingle(value);
 }
 
 template <std::string OptionState::*Field>
@@ -82,6 +82,16 @@ void NewStream(TCustomFFmpeg& job, const std::string&, const std::string&) {
 template <void (*Function)(TCustomFFmpeg&, const std::string&)>
 void ByValue(TCustomFFmpeg& job, const std::string&, const std::string& value) {
   Function(job, value);
+}
+
+template <void (*Function)(TCustomFFmpeg&, int32_t)>
+void ByInteger(TCustomFFmpeg& job, const std::string&, const std::string& value) {
+  Function(job, StrToInt(value));
+}
+
+template <void (*Function)(TCustomFFmpeg&, double)>
+void ByReal(TCustomFFmpeg& job, const std::string&, const std::string& value) {
+  Function(job, StrToFloat(value));
 }
 
 template <void (*Function)(TCustomFFmpeg&, const std::string&, const std::string&)>
@@ -164,18 +174,18 @@ constexpr OptionEntry kOptions[] = {
     {"async", SetInteger<&S::audioSyncMethod>},
     {"vglobal", SetInteger<&S::videoGlobalHeader>},
     {"programid", SetInteger<&S::programId>},
-    {"vdt", SetInteger<&S::videoDiscard>},
+    {"vdt", ByInteger<SetVideoDiscard>},
     {"top", SetInteger<&S::topFieldFirst>},
-    {"dc", SetInteger<&S::intraDcPrecision>},
+    {"dc", ByInteger<SetIntraDcPrecision>},
     {"vol", SetInteger<&S::audioVolume>},
     {"vc", SetInteger<&S::videoChannel>},
     {"ar", SetInteger<&S::audioSampleRate>},
     {"ac", SetInteger<&S::audioChannels>},
     {"adrift_threshold", SetReal<&S::audioDriftThreshold>},
     {"dts_delta_threshold", SetReal<&S::dtsDeltaThreshold>},
-    {"aq", SetReal<&S::audioQScale>},
-    {"muxdelay", SetReal<&S::muxMaxDelay>},
-    {"muxpreload", SetReal<&S::muxPreload>},
+    {"aq", ByValue<SetAudioQScale>},
+    {"muxdelay", ByReal<SetMuxMaxDelay>},
+    {"muxpreload", ByReal<SetMuxPreload>},
     {"v", SetVerbosityOption},
     {"target", ByValue<SetTargetOption>},
     {"threads", NotSupported},

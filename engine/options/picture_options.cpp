@@ -1,11 +1,14 @@
 #include <array>
+#include <cfloat>
 #include <cmath>
+#include <limits>
 
 #include "base/text.h"
 #include "options/handlers.h"
 #include "quorbel/exceptions.h"
 
 extern "C" {
+#include <libavutil/imgutils.h>
 #include <libavutil/parseutils.h>
 #include <libavutil/pixdesc.h>
 }
@@ -37,6 +40,10 @@ int32_t FloorDiv1024(int32_t numerator) {
   return static_cast<int32_t>(std::floor(numerator / 1024.0));
 }
 
+// No picture side the libraries accept reaches INT_MAX / 8 (their bound for a picture's area), so
+// a wider band could never be encoded; the bound also keeps a frame size plus two bands in an int.
+constexpr int32_t kMaxPadSize = std::numeric_limits<int32_t>::max() / 8;
+
 // The pixel formats "pix_fmt list" describes, the header line (-1) included.
 constexpr int kListedPixelFormats = 40;
 
@@ -53,7 +60,11 @@ void SetFrameSize(TCustomFFmpeg& job, const std::string& value) {
   if (value.empty()) return;
   int width = 0;
   int height = 0;
-  if (av_parse_video_size(&width, &height, value.c_str()) < 0) throw FFMpegException("Incorrect frame size");
+  // A size the libraries would refuse for a picture is no frame size (nor room for adding pads).
+  if (av_parse_video_size(&width, &height, value.c_str()) < 0 ||
+      av_image_check_size(static_cast<unsigned>(width), static_cast<unsigned>(height), 0, nullptr) < 0) {
+    throw FFMpegException("Incorrect frame size");
+  }
   job.settings.frameWidth = width;
   job.settings.frameHeight = height;
   if (width % 2 != 0 || height % 2 != 0) throw FFMpegException("Frame size must be a multiple of 2");
@@ -70,7 +81,7 @@ void SetAspectRatio(TCustomFFmpeg& job, const std::string& value) {
     if (after > 0) ratio = static_cast<float>(before) / static_cast<float>(after);
   } else {
     double number = 0.0;
-    if (TryStrToFloat(value, number)) ratio = static_cast<float>(number);
+    if (TryStrToFloat(value, number) && std::fabs(number) <= FLT_MAX) ratio = static_cast<float>(number);
   }
   if (ratio == 0.0f) throw FFMpegException("Incorrect aspect ratio specification.");
   job.settings.frameAspectRatio = ratio;
@@ -102,6 +113,9 @@ void SetCrop(TCustomFFmpeg& job, Band band, int32_t size) {
 void SetPad(TCustomFFmpeg& job, Band band, int32_t size) {
   if (size < 0) return;
   if (size % 2 != 0) throw FFMpegException(StrPrintf("%s pad size must be a multiple of 2", BandName(band)));
+  if (size > kMaxPadSize) {
+    throw FFMpegException(StrPrintf("%s pad size must be at most %d", BandName(band), kMaxPadSize));
+  }
   OptionState& s = job.settings;
   switch (band) {
     case Band::kTop:

@@ -51,8 +51,8 @@ void ApplyOutputOptions(TCustomFFmpeg& job, const TOutputOptions& o) {
   SetOutputFormat(job, o.ForceFormat);
   if (o.PacketSize > 0) SetGenericOption(job, "packetsize", Str(o.PacketSize));
   if (o.MuxRate > 0) SetGenericOption(job, "muxrate", Str(o.MuxRate));
-  if (o.MuxDelay > 0) s.muxMaxDelay = o.MuxDelay;
-  if (o.MuxPreload > 0) s.muxPreload = o.MuxPreload;
+  if (o.MuxDelay > 0) SetMuxMaxDelay(job, o.MuxDelay);
+  if (o.MuxPreload > 0) SetMuxPreload(job, o.MuxPreload);
 
   if (!o.AudioCodec.empty()) SetCodecName(job, AVMEDIA_TYPE_AUDIO, o.AudioCodec);
   if (o.DisableAudio) s.audioDisable = true;

@@ -19,11 +19,28 @@ namespace {
 constexpr double kUnixEpochDays = 25569.0;
 constexpr double kSecondsPerDay = 86400.0;
 
+// 10000-01-01 00:00, where the date-time type ends.
+constexpr double kDateTimeEnd = 2958466.0;
+
+// Start times and offsets are added to each other and to a file's timestamps. No file holds a
+// time beyond the span of a nanosecond clock (292 years), the finest time base containers use;
+// refusing longer ones keeps those sums within 64 bits.
+constexpr int64_t kMaxOffsetUs = std::numeric_limits<int64_t>::max() / 1000;
+
 int64_t ParseTime(const std::string& name, const std::string& value, bool duration) {
   int64_t microseconds = 0;
   if (av_parse_time(&microseconds, value.c_str(), duration ? 1 : 0) < 0) {
     throw FFMpegException(StrPrintf("Invalid %s specification for %s: %s", duration ? "duration" : "date",
                                     name.c_str(), value.c_str()));
+  }
+  return microseconds;
+}
+
+int64_t ParseOffset(const std::string& name, const std::string& value) {
+  const int64_t microseconds = ParseTime(name, value, true);
+  if (microseconds < -kMaxOffsetUs || microseconds > kMaxOffsetUs) {
+    throw FFMpegException(
+        StrPrintf("Invalid duration specification for %s: %s", name.c_str(), value.c_str()));
   }
   return microseconds;
 }
@@ -44,11 +61,11 @@ void SetRecordingTime(TCustomFFmpeg& job, const std::string& name, const std::st
 }
 
 void SetStartTime(TCustomFFmpeg& job, const std::string& name, const std::string& value) {
-  job.settings.startTimeUs = ParseTime(name, value, true);
+  job.settings.startTimeUs = ParseOffset(name, value);
 }
 
 void SetInputTsOffset(TCustomFFmpeg& job, const std::string& name, const std::string& value) {
-  job.settings.inputTsOffsetUs = ParseTime(name, value, true);
+  job.settings.inputTsOffsetUs = ParseOffset(name, value);
 }
 
 void SetRecordTimestamp(TCustomFFmpeg& job, const std::string& name, const std::string& value) {
@@ -61,6 +78,9 @@ void SetRecordTimestampFromDateTime(TCustomFFmpeg& job, double dateTime) {
   if (dateTime == 0.0) {
     job.settings.recordTimestamp = static_cast<int64_t>(std::time(nullptr));
     return;
+  }
+  if (!(dateTime < kDateTimeEnd)) {
+    throw FFMpegException(StrPrintf("Timestamp must be between %.2f and %.2f", 0.0, kDateTimeEnd));
   }
   // The date-time counts local wall-clock time. The C library converts it to UTC with the time
   // zone's rules for that date, daylight saving time included.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 #include "base/text.h"
@@ -25,7 +26,9 @@ void CountDropsAndDuplicates(TCustomFFmpeg& job, int64_t count) {
     ++run.DropFrames;
     if (job.Verbosity() > 2) job.Log(1, "*** drop!");
   } else if (count > 1) {
-    run.DupFrames += static_cast<int32_t>(count - 1);
+    // A timestamp jump can ask for more repeats than the counter holds: it stops at its end.
+    run.DupFrames = static_cast<int32_t>(
+        std::min<int64_t>(int64_t{run.DupFrames} + (count - 1), std::numeric_limits<int32_t>::max()));
     if (job.Verbosity() > 2) job.Log(1, StrPrintf("*** %lld dup!", static_cast<long long>(count - 1)));
   }
 }

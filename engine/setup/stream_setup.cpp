@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "base/text.h"
 #include "options/codec_lookup.h"
@@ -23,13 +24,18 @@ constexpr float kLambdaPerQuantiser = FF_QP2LAMBDA;
 constexpr int kMaxAspectTerm = 255;
 constexpr size_t kMatrixBytes = 64 * sizeof(uint16_t);
 
-// Reads an optionally signed decimal integer at text; false when there is no digit.
+// Reads an optionally signed decimal integer at text; false when there is no digit. A number
+// beyond int is a syntax error: the encoder's override fields are ints.
 bool ReadInteger(const char*& text, int& value) {
   const char* digits = text;
   if (*digits == '-' || *digits == '+') ++digits;
   if (*digits < '0' || *digits > '9') return false;
   char* end = nullptr;
-  value = static_cast<int>(std::strtol(text, &end, 10));
+  const long number = std::strtol(text, &end, 10);
+  if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) {
+    throw FFMpegException("error parsing rc_override");
+  }
+  value = static_cast<int>(number);
   text = end;
   return true;
 }
@@ -173,7 +179,7 @@ void ConfigureVideoEncoder(TCustomFFmpeg& job, AVCodecContext* context, const AV
     context->rc_override_count = static_cast<int>(overrides.size());
   }
   if (context->rc_initial_buffer_occupancy == 0)
-    context->rc_initial_buffer_occupancy = context->rc_buffer_size * 3 / 4;
+    context->rc_initial_buffer_occupancy = static_cast<int>(int64_t{context->rc_buffer_size} * 3 / 4);
   // The motion-estimation threshold ("me_threshold") has no counterpart in the current encoders.
   context->intra_dc_precision = s.intraDcPrecision - 8;
   if (s.doPsnr) context->flags |= AV_CODEC_FLAG_PSNR;
@@ -197,7 +203,7 @@ std::vector<RcOverride> ParseRcOverride(const std::string& text) {
       entry.quality_factor = 1.0f;
     } else {
       entry.qscale = 0;
-      entry.quality_factor = static_cast<float>(-q) / 100.0f;
+      entry.quality_factor = -static_cast<float>(q) / 100.0f;
     }
     overrides.push_back(entry);
     cursor = std::strchr(cursor, '/');

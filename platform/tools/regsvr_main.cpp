@@ -1,5 +1,6 @@
 // quorbel-regsvr [-u] MODULE.so: loads a module and calls its DllRegisterServer (or, with -u,
 // DllUnregisterServer), which records its classes and filters in the user's registry.
+// quorbel-regsvr --help explains it.
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -14,6 +15,26 @@
 namespace {
 
 enum ExitCode { kOk = 0, kUsage = 2, kLoadFailed = 3, kNoExport = 4, kCallFailed = 5 };
+
+// Also the source of the manual page quorbel-regsvr(1).
+constexpr const char* kHelp =
+    "Usage: quorbel-regsvr [-u] MODULE.so\n"
+    "\n"
+    "Loads MODULE.so and calls its DllRegisterServer, which records the module's classes and\n"
+    "filters in the user's filter registry; with -u it calls DllUnregisterServer, which removes\n"
+    "them. A MODULE without a \"/\" is the file in the current folder, not one searched for.\n"
+    "\n"
+    "Options:\n"
+    "  -u             unregister instead of register\n"
+    "  -h, --help     show this text and end\n"
+    "\n"
+    "Files:\n"
+    "  ~/.local/share/quorbel/registry\n"
+    "                 the registry; under $XDG_DATA_HOME when that is set; $QUORBEL_REGISTRY\n"
+    "                 names another file\n"
+    "\n"
+    "Exit status: 0 done; 2 bad usage; 3 the module could not be loaded; 4 it does not export the\n"
+    "function; 5 the function failed.\n";
 
 const char* Describe(quorbel::com::HRESULT hr) {
   using namespace quorbel::com;
@@ -34,6 +55,10 @@ const char* Describe(quorbel::com::HRESULT hr) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+    std::fputs(kHelp, stdout);
+    return kOk;
+  }
   bool unregister = false;
   const char* module = nullptr;
   for (int i = 1; i < argc; ++i) {

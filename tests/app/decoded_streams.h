@@ -21,6 +21,8 @@ struct DecodedStream {
   int height = 0;
   int sampleRate = 0;  // audio: of the first decoded frame
   int channels = 0;
+  int64_t samples = 0;         // audio: in all decoded frames
+  AVRational frameRate{0, 1};  // video: the stream's average rate, as the container gives it
 };
 
 struct DecodedFile {
@@ -41,6 +43,7 @@ struct StreamDecoder {
     if (index < 0) return;
     const AVCodecParameters* parameters = file->streams[index]->codecpar;
     out.codec = avcodec_get_name(parameters->codec_id);
+    out.frameRate = file->streams[index]->avg_frame_rate;
     result = &out;
     const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
     context.reset(codec != nullptr ? avcodec_alloc_context3(codec) : nullptr);
@@ -62,6 +65,7 @@ struct StreamDecoder {
         ++result->errors;
         return;
       }
+      result->samples += frame->nb_samples;
       if (result->frames++ == 0) {
         result->width = frame->width;
         result->height = frame->height;

@@ -46,8 +46,7 @@ const FormatCase kFormats[] = {
     {"AVI - DivX Video (*.avi)", "mpeg4", 640, 480, "mp3", 48000, 2},
     {"AVI - Uncompress (*.avi)", "rawvideo", 640, 480, "pcm_s16le", 48000, 2},
     {"AVI - XviD Video (*.avi)", "mpeg4", 640, 480, "mp3", 48000, 2},
-    // The DVD profile preselects "724 x 480".
-    {"DVD - VOB (*.vob)", "mpeg2video", 724, 480, "ac3", 48000, 2},
+    {"DVD - VOB (*.vob)", "mpeg2video", 720, 480, "ac3", 48000, 2},
     {"FLV - Flash Video (*.flv)", "flv1", 640, 480, "mp3", 44100, 2},
     {"MOV - QuickTime Video (*.mov)", "mpeg4", 640, 480, "aac", 44100, 2},
     {"MP4 - MPEG4 Video (*.mp4)", "mpeg4", 640, 480, "aac", 44100, 2},

@@ -121,7 +121,7 @@ const std::vector<JobCase> kJobs = {
     {"AVI - DivX Video (*.avi)", "mpeg4", 1200000, "", "libmp3lame", 128000, 48000, 2, false},
     {"AVI - Uncompress (*.avi)", "rawvideo", 1200000, "", "pcm_s16le", 128000, 48000, 2, false},
     {"AVI - XviD Video (*.avi)", "libxvid", 1200000, "", "libmp3lame", 128000, 48000, 2, false},
-    {"DVD - VOB (*.vob)", "mpeg2video", 6000000, "724x480", "ac3", 224000, 48000, 2, false},
+    {"DVD - VOB (*.vob)", "mpeg2video", 6000000, "720x480", "ac3", 224000, 48000, 2, false},
     {"FLV - Flash Video (*.flv)", "flv", 200000, "", "libmp3lame", 64000, 44100, 2, false},
     {"MOV - QuickTime Video (*.mov)", "mpeg4", 1200000, "", "libfaac", 128000, 44100, 2, false},
     {"MP4 - MPEG4 Video (*.mp4)", "mpeg4", 1200000, "", "libfaac", 128000, 44100, 2, false},
@@ -194,15 +194,20 @@ TEST_P(EveryFormatJob, FillsTheOutputOptionsOfItsDefaultProfile) {
   EXPECT_EQ(options.AudioChannels, expected.channels);
   EXPECT_EQ(options.DisableVideo, expected.disableVideo);
   EXPECT_EQ(options.AudioVolume, 255);
-  EXPECT_EQ(options.FrameAspectRatio, "1.25");
-  // Nothing else is written; the frame rate list is never read.
+  // Nothing else is written; the frame rate list is read by the disc formats only, which also
+  // give the engine their target preset and a picture shape the disc carries.
   const TOutputOptions defaults;
-  EXPECT_EQ(options.FrameRate, defaults.FrameRate);
+  const std::map<std::string, std::string> discTargets = {{"Video CD (*.mpg)", "target=ntsc-vcd\n"},
+                                                          {"Super Video CD (*.mpg)", "target=ntsc-svcd\n"},
+                                                          {"DVD - VOB (*.vob)", "target=ntsc-dvd\n"}};
+  const bool disc = discTargets.count(expected.format) == 1;
+  EXPECT_EQ(options.FrameAspectRatio, disc ? "4:3" : "1.25");
+  EXPECT_EQ(options.FrameRate, disc ? "30000/1001" : defaults.FrameRate);
+  EXPECT_EQ(options.ExtOptions, disc ? discTargets.at(expected.format) : defaults.ExtOptions);
   EXPECT_EQ(options.FileName, defaults.FileName);
   EXPECT_EQ(options.ForceFormat, defaults.ForceFormat);
   EXPECT_EQ(options.Target, defaults.Target);
   EXPECT_EQ(options.DisableAudio, defaults.DisableAudio);
-  EXPECT_EQ(options.ExtOptions, defaults.ExtOptions);
 }
 
 std::string JobName(const testing::TestParamInfo<JobCase>& info) {
@@ -228,7 +233,8 @@ TEST(GeneralMapping, TakesChannelsAndAspectFromTheLists) {
   Choose(main, "Video CD (*.mpg)");                   // leaves it
   main.Controls.ComboAspectRatio.SelectText("16:9");
   TOutputOptions options;
-  ApplyProfileOptions(main, options);
+  // The general mapping alone: the disc's standard then replaces both (disc_standard_test).
+  GeneralMapping(main.Controls, main.OutputTag(), options);
   EXPECT_EQ(options.AudioChannels, 1);
   EXPECT_EQ(options.FrameAspectRatio, "16:9");
 }

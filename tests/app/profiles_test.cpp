@@ -43,7 +43,7 @@ const Items kDisc = {"128 x 96 (SQCIF)", "176 x 144 (QCIF)", "352 x 240", "352 x
                      "480 x 272",        "480 x 480",        "640 x 480", "704 x 576 (4CIF)"};
 const Items kDvdSizes = {"128 x 96 (SQCIF)", "176 x 144 (QCIF)", "352 x 240", "352 x 288 (CIF)",
                          "480 x 272",        "480 x 480",        "640 x 480", "704 x 576 (4CIF)",
-                         "724 x 480",        "724 x 576"};
+                         "720 x 480",        "720 x 576"};
 const Items kAmr = {"4750 bps", "5150 bps", "5900 bps",  "6700 bps",
                     "7400 bps", "7950 bps", "10200 bps", "12200 bps"};
 const Items kPlayerSizes = {"Auto", "160 x 120", "320 x 240", "480 x 272", "720 x 480", "640 x 480"};
@@ -258,11 +258,11 @@ const std::vector<ProfileCase> kCases = {
      One("44100 Hz"),
      kUnchanged,
      kUnchanged},
-    // The DVD size is this project's choice: the list's NTSC size, matching the NTSC frame rate.
+    // The DVD sizes end with the full sizes of both norms; the NTSC one matches the NTSC frame rate.
     {"DVD - VOB (*.vob)",
      One("MPEG2VIDEO"),
      One("6000 Kbps"),
-     {kDvdSizes, "724 x 480"},
+     {kDvdSizes, "720 x 480"},
      {kBroadcastFps, "29.97 fps [NTSC]"},
      {{"ac3", "mp2"}, "ac3"},
      {kAudioRates, "224 Kbps"},

@@ -34,6 +34,9 @@ class ScriptedView : public BatchView {
   void ProcessPendingMessages() override {
     if (onPendingMessages) onPendingMessages();
   }
+  bool RunOffUiThread(std::function<void()> work) override {
+    return runOffUiThread ? runOffUiThread(std::move(work)) : BatchView::RunOffUiThread(std::move(work));
+  }
   void PostToUiThread(std::function<void()> task) override { queue.Post(std::move(task)); }
   void ScrollToRow(int row) override { scrolledTo.push_back(row); }
   void ControlsEnabledChanged(bool enabled) override { controlsEnabled.push_back(enabled); }
@@ -68,6 +71,8 @@ class ScriptedView : public BatchView {
   std::optional<std::string> pickedFolder;
   std::vector<std::string> chosenFiles;
   std::function<void()> onPendingMessages;
+  // Replaces the default wait for work off the user-interface thread.
+  std::function<bool(std::function<void()>)> runOffUiThread;
   std::function<void(const std::string&)> onMessage;
   std::function<void(int)> onRowChanged;
   UiTaskQueue queue;

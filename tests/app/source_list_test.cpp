@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "batch_test.h"
 #include "core/batch/media_info_text.h"
 
@@ -93,6 +96,40 @@ TEST_F(SourceListTest, ConvertClearRemoveAndAddDoNothingWhileFilesAreAdded) {
   EXPECT_FALSE(controller->Busy());
   EXPECT_TRUE(view.messages.empty());
   EXPECT_EQ(engine->JobCount(), 0);
+}
+
+// Each file is read on another thread; when the program ends during a read the step stops there.
+TEST_F(SourceListTest, FilesAreReadOffTheUiThreadAndTheStepStopsWhenTheProgramEnds) {
+  const std::thread::id uiThread = std::this_thread::get_id();
+  std::vector<std::thread::id> readers;
+  view.runOffUiThread = [&](std::function<void()> work) {
+    std::thread worker([&readers, work = std::move(work)] {
+      readers.push_back(std::this_thread::get_id());
+      work();
+    });
+    worker.join();
+    return readers.size() < 2;  // the program ends while the second file is read
+  };
+  AddFiles({Fixture::kWavPcm, Fixture::kAudioOnly, Fixture::kPal720x576});
+  ASSERT_EQ(readers.size(), 2u);
+  EXPECT_NE(readers[0], uiThread);
+  ASSERT_EQ(controller->RowCount(), 1);
+  EXPECT_EQ(controller->Rows()[0].Caption, fixtures::Path(Fixture::kWavPcm));
+  EXPECT_FALSE(controller->AddingFiles());
+}
+
+// Files from the command line or dropped onto the list: the add-files step without the dialog.
+TEST_F(SourceListTest, AddFilesWithoutTheDialog) {
+  view.chosenFiles = {fixtures::Path(Fixture::kRandomBytes)};
+  controller->ButtonAddFileClick();
+  controller->AddFiles({fixtures::Path(Fixture::kAudioOnly), fixtures::Path(Fixture::kWavPcm)});
+  EXPECT_THAT(Cells(kCellDuration), ElementsAre("", "00:00:01", "00:00:02"));
+  EXPECT_THAT(Cells(kCellProgress), ElementsAre("", "", ""));  // emptied as Add File does
+  runs.ReleaseAll();
+  controller->ButtonConvertClick();
+  controller->AddFiles({fixtures::Path(Fixture::kWavPcm)});  // refused during a batch
+  EXPECT_EQ(controller->RowCount(), 3);
+  view.RunUntilIdle(*controller);
 }
 
 TEST_F(SourceListTest, RemoveClearAndCheckRows) {

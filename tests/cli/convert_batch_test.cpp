@@ -11,6 +11,7 @@
 #include "commands.h"
 #include "component_test_util.h"
 #include "convert_run.h"
+#include "json_lines.h"
 #include "read_back.h"
 
 namespace quorbel::cli {
@@ -20,36 +21,6 @@ namespace fs = std::filesystem;
 using fixtures::Fixture;
 using testing::ReadFile;
 using testing::ScratchFolder;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
-
-// The members of a flat one-line JSON object: strings without their quotes (escapes kept),
-// other values as written.
-std::map<std::string, std::string> Members(const std::string& object) {
-  std::map<std::string, std::string> members;
-  EXPECT_TRUE(object.size() >= 2 && object.front() == '{' && object.back() == '}') << object;
-  size_t at = 1;
-  while (at < object.size() && object[at] == '"') {
-    const size_t keyEnd = object.find('"', at + 1);
-    const std::string key = object.substr(at + 1, keyEnd - at - 1);
-    size_t valueEnd = keyEnd + 2;
-    if (object[valueEnd] == '"') {
-      for (++valueEnd; object[valueEnd] != '"'; ++valueEnd) valueEnd += object[valueEnd] == '\\' ? 1 : 0;
-      members[key] = object.substr(keyEnd + 3, valueEnd - keyEnd - 3);
-      ++valueEnd;
-    } else {
-      valueEnd = object.find_first_of(",}", valueEnd);
-      members[key] = object.substr(keyEnd + 2, valueEnd - keyEnd - 2);
-    }
-    at = valueEnd + 1;
-  }
-  return members;
-}
 
 void Touch(const std::string& path) {
   fs::create_directories(fs::path(path).parent_path());
@@ -133,12 +104,14 @@ TEST(CliBatchTest, JsonEventsOfParallelJobs) {
   std::map<std::string, int> events;
   std::map<std::string, int> terminated;
   std::map<std::string, std::string> lastFrame;
+  std::string lastTerminate;
   std::string lastEvent;
   for (const std::string& line : Lines(run.out)) {
     std::map<std::string, std::string> members = Members(line);
     const std::string event = members["event"];
     ++events[event];
     lastEvent = line;
+    if (event == "terminate") lastTerminate = line;
     if (event == "progress") {
       ASSERT_TRUE(members.count("percent") && members.count("size") && members.count("fps")) << line;
       lastFrame[members["job"]] = members["frame"];
@@ -156,13 +129,17 @@ TEST(CliBatchTest, JsonEventsOfParallelJobs) {
       ++terminated[members["job"]];
       EXPECT_EQ(members["finished"], "true") << line;
       EXPECT_EQ(members["exception"], "false") << line;
+      if (members["job"] != "-1") {
+        EXPECT_EQ(members["output"].find(folder.Path("out/")), 0u) << line;
+      }
     }
   }
   EXPECT_EQ(events["job"], 2);
   EXPECT_GE(events["progress"], 2);
   EXPECT_GT(events["log"], 0);
   EXPECT_EQ(terminated, (std::map<std::string, int>{{"-1", 1}, {"0", 1}, {"1", 1}}));
-  EXPECT_NE(lastEvent.find("\"job\":-1"), std::string::npos) << lastEvent;
+  EXPECT_NE(lastTerminate.find("\"job\":-1"), std::string::npos) << lastTerminate;
+  EXPECT_EQ(lastEvent, R"({"event":"summary","done":2,"failed":0,"stopped":0,"skipped":0})");
   EXPECT_EQ(lastFrame["0"], "-1") << "the WAV job has no video";
   EXPECT_NE(lastFrame["1"], "-1");
   EXPECT_EQ(

@@ -2,11 +2,12 @@
 // lock must hold up.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "job/plugin_hooks.h"
-#include "quorbel/fixtures.h"
+#include "quorbel/samples.h"
 #include "setup/file_setup.h"
 
 namespace quorbel {
@@ -35,20 +36,23 @@ TEST(Concurrency, ThreadsAddTheSamePluginModule) {
 }
 
 TEST(Concurrency, JobsOpenInputsAtTheSameTime) {
-  const char* const files[] = {"mpeg4_mp3.avi", "h263_amrnb.3gp", "glass_wmv1_wmav2.wmv", "mjpeg_pcmu8.mov"};
+  const std::vector<std::string> files = {
+      fixtures::SamplePath("mpeg4_mp3.avi"), fixtures::SamplePath("h263_amrnb.3gp"),
+      fixtures::SamplePath("glass_wmv1_wmav2.wmv"), fixtures::SamplePath("mjpeg_pcmu8.mov")};
+  QUORBEL_SKIP_WITHOUT_SAMPLES(files);
   constexpr int kRounds = 3;
-  std::vector<int> opened(std::size(files), 0);
+  std::vector<int> opened(files.size(), 0);
   std::vector<std::thread> threads;
-  for (size_t t = 0; t < std::size(files); ++t) {
+  for (size_t t = 0; t < files.size(); ++t) {
     threads.emplace_back([&, t] {
       for (int round = 0; round < kRounds; ++round) {
         TCustomFFmpeg job;
-        opened[t] += OpenInput(job, fixtures::SamplePath(files[t])) ? 1 : 0;
+        opened[t] += OpenInput(job, files[t]) ? 1 : 0;
       }
     });
   }
   for (std::thread& thread : threads) thread.join();
-  for (size_t t = 0; t < std::size(files); ++t) EXPECT_EQ(opened[t], kRounds) << files[t];
+  for (size_t t = 0; t < files.size(); ++t) EXPECT_EQ(opened[t], kRounds) << files[t];
 }
 
 }  // namespace

@@ -282,13 +282,13 @@ TEST(MatrixOptions, ReadSixtyFourCoefficients) {
   std::string coefficients;
   for (int i = 1; i <= 64; ++i) {
     if (i > 1) coefficients += ',';
-    coefficients += std::to_string(i == 2 ? 70000 : i);
+    coefficients += std::to_string(i == 2 ? 255 : i);
   }
   TCustomFFmpeg job;
   HandleOption(job, "intra_matrix", coefficients + ",99,garbage");
   ASSERT_TRUE(job.settings.intraMatrix);
   EXPECT_EQ(job.settings.intraMatrix.get()[0], 1);
-  EXPECT_EQ(job.settings.intraMatrix.get()[1], 70000 - 65536);  // 16 bits
+  EXPECT_EQ(job.settings.intraMatrix.get()[1], 255);
   EXPECT_EQ(job.settings.intraMatrix.get()[63], 64);
   EXPECT_FALSE(job.settings.interMatrix);
 
@@ -296,6 +296,12 @@ TEST(MatrixOptions, ReadSixtyFourCoefficients) {
   EXPECT_EQ(Failure(job, "inter_matrix", sixtyThree),
             "Syntax error in matrix \"" + sixtyThree + "\" at coeff 62");
   EXPECT_EQ(Failure(job, "inter_matrix", "8"), "Syntax error in matrix \"8\" at coeff 0");
+  // Encoders divide by each coefficient and write it in 8 bits.
+  for (const char* bad : {"0", "256", "70000", "-16", "x"}) {
+    EXPECT_EQ(Failure(job, "intra_matrix", "16," + std::string(bad) + ",16"),
+              "intra_matrix coefficients must be between 1 and 255")
+        << bad;
+  }
 }
 
 TEST(CodecOptions, CopyIsAFlagThatLaterNamesKeep) {

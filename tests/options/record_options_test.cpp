@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+
 #include "quorbel/exceptions.h"
 #include "test_job.h"
 
@@ -61,6 +65,38 @@ TEST(ApplyOutputOptions, AppliesNumbersOnlyInTheirRange) {
   EXPECT_EQ(s.year, 2008);
   EXPECT_EQ(s.track, 0);
   EXPECT_EQ(s.genre, "Jazz");
+}
+
+TEST(ApplyOutputOptions, RefusesNumbersTheEngineCannotScaleForTheLibraries) {
+  const float infinity = std::numeric_limits<float>::infinity();
+  const struct {
+    std::function<void(TOutputOptions&)> set;
+    const char* message;  // empty: taken
+  } cases[] = {
+      {[&](TOutputOptions& o) { o.MuxDelay = infinity; }, "muxdelay must be between 0 and 2147"},
+      {[](TOutputOptions& o) { o.MuxDelay = 2148.0f; }, "muxdelay must be between 0 and 2147"},
+      {[](TOutputOptions& o) { o.MuxDelay = 2147.0f; }, ""},
+      {[](TOutputOptions& o) { o.MuxDelay = std::nanf(""); }, ""},  // not > 0: not applied
+      {[](TOutputOptions& o) { o.MuxPreload = 1e30f; }, "muxpreload must be between 0 and 2147"},
+      {[&](TOutputOptions& o) { o.Timestamp = infinity; }, "Timestamp must be between 0.00 and 2958466.00"},
+      {[](TOutputOptions& o) { o.Timestamp = 1e300; }, "Timestamp must be between 0.00 and 2958466.00"},
+      {[](TOutputOptions& o) { o.Timestamp = 2958466.0; }, "Timestamp must be between 0.00 and 2958466.00"},
+      {[](TOutputOptions& o) { o.Timestamp = 2958465.5; }, ""},  // 9999-12-31 12:00
+      {[](TOutputOptions& o) { o.PadLeft = 268435456; }, "Left pad size must be at most 268435455"},
+      {[](TOutputOptions& o) { o.FrameSize = "2147483646x2"; }, "Incorrect frame size"},
+  };
+  for (const auto& c : cases) {
+    TCustomFFmpeg job;
+    TOutputOptions options;
+    c.set(options);
+    std::string message;
+    try {
+      ApplyOutputOptions(job, options);
+    } catch (const FFMpegException& error) {
+      message = error.what();
+    }
+    EXPECT_EQ(message, c.message);
+  }
 }
 
 TEST(ApplyOutputOptions, BitRateFieldsUseTheGenericPathWithoutWarning) {

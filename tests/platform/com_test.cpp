@@ -366,7 +366,7 @@ TEST(Regsvr, RegistersAndUnregistersAModule) {
   EXPECT_TRUE(dshow::ListFilters(root).empty());
 }
 
-TEST(Regsvr, ReportsEachFailureWithItsOwnExitCode) {
+TEST(Regsvr, AnswersHelpAndReportsEachFailureWithItsOwnExitCode) {
   TempDir dir;
   const std::string tool =
       std::string("QUORBEL_REGISTRY=") + (dir / "registry").string() + " " + QUORBEL_REGSVR;
@@ -376,6 +376,7 @@ TEST(Regsvr, ReportsEachFailureWithItsOwnExitCode) {
     const char* message;
   } cases[] = {
       {"", 2, "usage: quorbel-regsvr [-u] MODULE.so"},
+      {"--help", 0, "Usage: quorbel-regsvr [-u] MODULE.so"},
       {"-u -u x.so", 2, "usage"},
       {(dir / "missing.so").string(), 3, "cannot load"},
       {QUORBEL_EMPTY_MODULE, 4, "does not export DllRegisterServer"},

@@ -27,6 +27,7 @@
 #include "dshow/mem_allocator.h"
 #include "dshow/output_pin.h"
 #include "dshow/output_queue.h"
+#include "quorbel/samples.h"
 #include "test_filters_ids.h"
 
 namespace quorbel::testing {
@@ -654,27 +655,28 @@ class GraphBuilder : public ::testing::Test {
 };
 
 TEST_F(GraphBuilder, PicksTheHighestMeritFilterThatTakesTheSourceAndConnects) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(fixtures::SamplePath("tiny_wmv2_wmav2.asf"));
   // Preferred "Test Failing Parser" refuses the connection, preferred "Test Other Parser"
   // takes another subtype: "Test ASF Parser" (normal) wins over "Test Backup Parser".
   CLSID chosen = GUID_NULL;
   std::size_t filters = 0;
-  ASSERT_EQ(Build(std::string(QUORBEL_SAMPLES_DIR) + "/tiny_wmv2_wmav2.asf", &chosen, &filters), S_OK);
+  ASSERT_EQ(Build(fixtures::SamplePath("tiny_wmv2_wmav2.asf"), &chosen, &filters), S_OK);
   EXPECT_EQ(chosen, kTestAsfParser);
   EXPECT_EQ(filters, 2u) << "the failed candidate is removed again";
 }
 
 TEST_F(GraphBuilder, ReportsWhyNoFilterTookTheFile) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(fixtures::SamplePath("mpeg4_mp3.avi"));
   CLSID chosen = GUID_NULL;
   std::size_t filters = 0;
   // Not ASF, though named so: every candidate refuses; the last one's reason comes back.
-  std::ifstream avi(std::string(QUORBEL_SAMPLES_DIR) + "/mpeg4_mp3.avi", std::ios::binary);
+  std::ifstream avi(fixtures::SamplePath("mpeg4_mp3.avi"), std::ios::binary);
   const std::string disguised = (dir_ / "disguised.wmv").string();
   std::ofstream(disguised, std::ios::binary) << avi.rdbuf();
   EXPECT_EQ(Build(disguised, &chosen, &filters), VFW_E_INVALID_FILE_FORMAT);
   EXPECT_EQ(filters, 1u);
   // No registered filter for this stream type (the do-not-use one takes any, but is never offered).
-  EXPECT_EQ(Build(std::string(QUORBEL_SAMPLES_DIR) + "/mpeg4_mp3.avi", &chosen, &filters),
-            VFW_E_CANNOT_RENDER);
+  EXPECT_EQ(Build(fixtures::SamplePath("mpeg4_mp3.avi"), &chosen, &filters), VFW_E_CANNOT_RENDER);
   EXPECT_EQ(Build("/nonexistent.wmv", &chosen, &filters), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
 }
 

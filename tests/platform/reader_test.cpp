@@ -10,6 +10,7 @@
 #include "com/com_ptr.h"
 #include "file_stream.h"
 #include "quorbel/fixtures.h"
+#include "quorbel/samples.h"
 #include "reader_probe.h"
 #include "wmsdk/format_blocks.h"
 #include "wmsdk/interfaces.h"
@@ -19,9 +20,7 @@ namespace {
 
 using namespace wmsdk;
 
-std::string Sample(const std::string& name) {
-  return std::string(QUORBEL_SAMPLES_DIR) + "/" + name;
-}
+using fixtures::SamplePath;
 
 // A reader with a probe as its callback; the reader is released before the probe.
 struct OpenedReader {
@@ -101,7 +100,7 @@ struct AsfFile {
 };
 
 std::string PathOf(const AsfFile& file) {
-  return file.sample != nullptr ? Sample(file.sample) : fixtures::Path(file.fixture);
+  return file.sample != nullptr ? SamplePath(file.sample) : fixtures::Path(file.fixture);
 }
 
 const AsfFile kAsfFiles[] = {
@@ -118,7 +117,10 @@ std::string LabelOf(const ::testing::TestParamInfo<AsfFile>& param) {
   return param.param.label;
 }
 
-class ReaderOnFile : public ::testing::TestWithParam<AsfFile> {};
+class ReaderOnFile : public ::testing::TestWithParam<AsfFile> {
+ protected:
+  void SetUp() override { QUORBEL_SKIP_WITHOUT_SAMPLES(PathOf(GetParam())); }
+};
 
 TEST_P(ReaderOnFile, DescribesStreamsAndDeliversEveryPacketOnTheClock) {
   const std::string path = PathOf(GetParam());
@@ -221,15 +223,17 @@ TEST_P(ReaderOnFile, DescribesStreamsAndDeliversEveryPacketOnTheClock) {
 INSTANTIATE_TEST_SUITE_P(AsfFiles, ReaderOnFile, ::testing::ValuesIn(kAsfFiles), LabelOf);
 
 TEST(ReaderRefusal, FilesThatAreNotPlayableAsfFailToOpen) {
-  const std::string glass = Sample("glass_wmv1_wmav2.wmv");
+  QUORBEL_SKIP_WITHOUT_SAMPLES(SamplePath("glass_wmv1_wmav2.wmv"), SamplePath("drm_protected.wma"),
+                               SamplePath("mpeg4_mp3.avi"), SamplePath("broken_crafted_loop.wma"));
+  const std::string glass = SamplePath("glass_wmv1_wmav2.wmv");
   const std::string cutHeader = TruncatedCopy(glass, 1500);
   struct Case {
     std::string path;
     HRESULT expected;  // S_FALSE: any failure
   } cases[] = {
-      {Sample("drm_protected.wma"), E_ACCESSDENIED},
-      {Sample("mpeg4_mp3.avi"), VFW_E_INVALID_FILE_FORMAT},
-      {Sample("broken_crafted_loop.wma"), S_FALSE},
+      {SamplePath("drm_protected.wma"), E_ACCESSDENIED},
+      {SamplePath("mpeg4_mp3.avi"), VFW_E_INVALID_FILE_FORMAT},
+      {SamplePath("broken_crafted_loop.wma"), S_FALSE},
       {cutHeader, S_FALSE},
   };
   for (const Case& c : cases) {
@@ -246,7 +250,8 @@ TEST(ReaderRefusal, FilesThatAreNotPlayableAsfFailToOpen) {
 }
 
 TEST(Reader, FileCutInItsDataEndsWithOneEndOfFile) {
-  const std::string glass = Sample("glass_wmv1_wmav2.wmv");
+  QUORBEL_SKIP_WITHOUT_SAMPLES(SamplePath("glass_wmv1_wmav2.wmv"));
+  const std::string glass = SamplePath("glass_wmv1_wmav2.wmv");
   const std::string cut = TruncatedCopy(glass, 200000);
   const ScannedFile expected = ScanAsf(cut);
   OpenedReader opened(cut);
@@ -261,7 +266,10 @@ TEST(Reader, FileCutInItsDataEndsWithOneEndOfFile) {
   std::remove(cut.c_str());
 }
 
-class ReaderSeek : public ::testing::TestWithParam<std::pair<AsfFile, QWORD>> {};
+class ReaderSeek : public ::testing::TestWithParam<std::pair<AsfFile, QWORD>> {
+ protected:
+  void SetUp() override { QUORBEL_SKIP_WITHOUT_SAMPLES(PathOf(GetParam().first)); }
+};
 
 TEST_P(ReaderSeek, StartAfterSeekBeginsVideoAtAKeyFrameMarkedDiscontinuous) {
   const std::string path = PathOf(GetParam().first);
@@ -301,7 +309,8 @@ INSTANTIATE_TEST_SUITE_P(AsfFiles, ReaderSeek,
                          [](const auto& param) { return std::string(param.param.first.label); });
 
 TEST(Reader, StopWhileHeldInAllocateCompletesAndARestartDeliversEverything) {
-  const std::string path = Sample("glass_wmv1_wmav2.wmv");
+  QUORBEL_SKIP_WITHOUT_SAMPLES(SamplePath("glass_wmv1_wmav2.wmv"));
+  const std::string path = SamplePath("glass_wmv1_wmav2.wmv");
   const ScannedFile expected = ScanAsf(path);
   OpenedReader opened(path);
   ASSERT_EQ(opened.openResult, S_OK);
@@ -331,7 +340,8 @@ TEST(Reader, StopWhileHeldInAllocateCompletesAndARestartDeliversEverything) {
 }
 
 TEST(Reader, CloseWhileBlockedInAllocateDoesNotHang) {
-  OpenedReader opened(Sample("glass_wmv1_wmav2.wmv"));
+  QUORBEL_SKIP_WITHOUT_SAMPLES(SamplePath("glass_wmv1_wmav2.wmv"));
+  OpenedReader opened(SamplePath("glass_wmv1_wmav2.wmv"));
   ASSERT_EQ(opened.openResult, S_OK);
   opened.PrepareDelivery(0);
   opened.probe->HoldAllocation(5);
@@ -349,7 +359,8 @@ TEST(Reader, CloseWhileBlockedInAllocateDoesNotHang) {
 }
 
 TEST(Reader, FailedAllocationLosesOneSampleAndFlagsTheNextOfItsStream) {
-  const std::string path = Sample("glass_wmv1_wmav2.wmv");
+  QUORBEL_SKIP_WITHOUT_SAMPLES(SamplePath("glass_wmv1_wmav2.wmv"));
+  const std::string path = SamplePath("glass_wmv1_wmav2.wmv");
   const ScannedFile expected = ScanAsf(path);
   OpenedReader opened(path);
   ASSERT_EQ(opened.openResult, S_OK);
@@ -366,7 +377,8 @@ TEST(Reader, FailedAllocationLosesOneSampleAndFlagsTheNextOfItsStream) {
 }
 
 TEST(Reader, RefusesRequestsItCannotServe) {
-  OpenedReader opened(Sample("tiny_wmv2_wmav2.asf"));
+  QUORBEL_SKIP_WITHOUT_SAMPLES(SamplePath("tiny_wmv2_wmav2.asf"));
+  OpenedReader opened(SamplePath("tiny_wmv2_wmav2.asf"));
   ASSERT_EQ(opened.openResult, S_OK);
   EXPECT_EQ(opened.reader->Start(0, 0, 0.5f, nullptr), E_INVALIDARG);
   EXPECT_EQ(opened.reader->Start(0, 0, 11.0f, nullptr), E_INVALIDARG);
@@ -381,7 +393,7 @@ TEST(Reader, RefusesRequestsItCannotServe) {
   EXPECT_EQ(
       opened.reader.As<IWMHeaderInfo>()->GetAttributeByName(&streamZero, u"Title", &type, nullptr, &length),
       E_INVALIDARG);
-  ComPtr<IStream> again = ComPtr<IStream>::Attach(OpenFileStream(Sample("tiny_wmv2_wmav2.asf")));
+  ComPtr<IStream> again = ComPtr<IStream>::Attach(OpenFileStream(SamplePath("tiny_wmv2_wmav2.asf")));
   EXPECT_EQ(opened.advanced->OpenStream(again.Get(), opened.probe.Get(), nullptr), E_UNEXPECTED);
 
   ComPtr<IWMReader> fresh;

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "quorbel/fixtures.h"
 #include "quorbel/library_binding.h"
 #include "quorbel/probe.h"
+#include "quorbel/samples.h"
 
 extern "C" {
 #include <libavutil/avutil.h>
@@ -91,15 +94,19 @@ struct SampleCase {
 
 TEST(ProbeSampleTest, RealFilesFromOtherSoftware) {
   ASSERT_TRUE(binding::LoadLibraries(true));
+  const SampleCase cases[] = {
+      {"mpeg4_mp3.avi", 2, 1, 1, 0, 960, 400, 24000, 1001, 2.4, 4087, ""},
+      {"camcorder_ntsc.dv", 3, 1, 2, 0, 720, 480, 30000, 1001, 4.0 / 3.0, 167, ""},
+      {"glass_wmv1_wmav2.wmv", 2, 1, 1, 0, 320, 240, 15, 1, 0.0, 29433, "Glass"},
+      {"h264_dvbsub_eac3.ts", 6, 1, 3, 2, 1920, 1080, 25, 1, 16.0 / 9.0, 1906, ""},
+      {"mpeg2_mp2.ps", 3, 1, 1, 0, 640, 426, 25, 1, 1.5023, 131, ""},  // 3rd: a private stream
+      {"pcm_s16be.au", 1, 0, 1, 0, -1, -1, -1, -1, -1.0, 2937, ""},
+  };
+  std::vector<std::string> paths;
+  for (const SampleCase& c : cases) paths.push_back(SamplePath(c.file));
+  QUORBEL_SKIP_WITHOUT_SAMPLES(paths);
   TAVProbe probe;
-  for (const SampleCase& c : {
-           SampleCase{"mpeg4_mp3.avi", 2, 1, 1, 0, 960, 400, 24000, 1001, 2.4, 4087, ""},
-           SampleCase{"camcorder_ntsc.dv", 3, 1, 2, 0, 720, 480, 30000, 1001, 4.0 / 3.0, 167, ""},
-           SampleCase{"glass_wmv1_wmav2.wmv", 2, 1, 1, 0, 320, 240, 15, 1, 0.0, 29433, "Glass"},
-           SampleCase{"h264_dvbsub_eac3.ts", 6, 1, 3, 2, 1920, 1080, 25, 1, 16.0 / 9.0, 1906, ""},
-           SampleCase{"mpeg2_mp2.ps", 3, 1, 1, 0, 640, 426, 25, 1, 1.5023, 131, ""},  // 3rd: a private stream
-           SampleCase{"pcm_s16be.au", 1, 0, 1, 0, -1, -1, -1, -1, -1.0, 2937, ""},
-       }) {
+  for (const SampleCase& c : cases) {
     SCOPED_TRACE(c.file);
     ASSERT_TRUE(probe.LoadFile(SamplePath(c.file))) << probe.LastError();
     EXPECT_EQ(probe.StreamCount(), c.streams);

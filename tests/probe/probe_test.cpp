@@ -7,6 +7,7 @@
 #include "log_capture.h"
 #include "quorbel/fixtures.h"
 #include "quorbel/library_binding.h"
+#include "quorbel/samples.h"
 
 extern "C" {
 #include <libavutil/avutil.h>
@@ -112,6 +113,8 @@ TEST_F(ProbeTest, UnknownForcedFormatFailsBeforeTheFileIsTouched) {
 }
 
 TEST_F(ProbeTest, UnreadableFilesFailWithAMessage) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(fixtures::SamplePath("broken_corrupt.mkv"),
+                               fixtures::SamplePath("broken_crafted_loop.wma"));
   struct Case {
     std::string path;
     std::string error;

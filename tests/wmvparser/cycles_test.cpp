@@ -9,6 +9,7 @@ namespace quorbel::testing {
 namespace {
 
 TEST(Cycles, PlaySeekStopAndDisconnectRepeatedly) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(SamplePath("glass_wmv1_wmav2.wmv"));
   const std::string path = SamplePath("glass_wmv1_wmav2.wmv");
   ParserGraph chain(path);
   ASSERT_EQ(chain.connected, S_OK);

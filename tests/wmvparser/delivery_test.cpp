@@ -28,7 +28,10 @@ std::string LabelOf(const ::testing::TestParamInfo<AsfFile>& info) {
   return info.param.label;
 }
 
-class PlayToTheEnd : public ::testing::TestWithParam<AsfFile> {};
+class PlayToTheEnd : public ::testing::TestWithParam<AsfFile> {
+ protected:
+  void SetUp() override { QUORBEL_SKIP_WITHOUT_SAMPLES(GetParam().path); }
+};
 
 TEST_P(PlayToTheEnd, DeliversEveryPacketOnThePinOfItsStreamStampedAndFlagged) {
   const auto demuxed = DemuxAsf(GetParam().path);
@@ -99,6 +102,7 @@ TEST(Delivery, AtRateTwoSampleTimesAreHalvedAndTheSegmentCarriesTheRate) {
 }
 
 TEST(Delivery, AfterASeekWhileStoppedSamplesBeforeTheStartArePreroll) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(SamplePath("glass_wmv1_wmav2.wmv"));
   const std::string path = SamplePath("glass_wmv1_wmav2.wmv");
   const auto demuxed = DemuxAsf(path);
   ParserGraph chain(path);
@@ -138,6 +142,7 @@ TEST(Delivery, AfterASeekWhileStoppedSamplesBeforeTheStartArePreroll) {
 }
 
 TEST(Delivery, AStopPositionEndsEveryStreamAtTheFirstClockStepThatReachesIt) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(SamplePath("glass_wmv1_wmav2.wmv"));
   const std::string path = SamplePath("glass_wmv1_wmav2.wmv");
   const auto demuxed = DemuxAsf(path);
   ParserGraph chain(path);
@@ -303,6 +308,7 @@ TEST_F(Callbacks, AReaderErrorAbortsTheGraphWithItsResult) {
 // The handshakes with the reader give up after their time limit; a status that comes later
 // changes nothing.
 TEST(Handshakes, AReaderThatDoesNotAnswerInTimeFailsTheOpenWithATimeout) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(SamplePath("glass_wmv1_wmav2.wmv"));
   ComPtr<GatedSource> source(new GatedSource(SamplePath("glass_wmv1_wmav2.wmv")));
   source->Close(1000);
   ParserGraph chain(source.Get(), false, wmvparser::HandshakeLimits{50, 10000, 10000});
@@ -313,6 +319,7 @@ TEST(Handshakes, AReaderThatDoesNotAnswerInTimeFailsTheOpenWithATimeout) {
 }
 
 TEST(Handshakes, StopAndCloseGoOnWhenTheReaderHangsAndTheFilterPlaysAgainAfterwards) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(SamplePath("glass_wmv1_wmav2.wmv"));
   const std::string path = SamplePath("glass_wmv1_wmav2.wmv");
   const auto demuxed = DemuxAsf(path);
   ComPtr<GatedSource> source(new GatedSource(path));

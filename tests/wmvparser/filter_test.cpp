@@ -65,7 +65,10 @@ TEST(WmvInputPin, TakesOnlyAsfStreamsAndOffersThatType) {
 
 // Each selected stream of an ASF file, in ascending stream number, becomes an output pin with
 // the reader's exact type, 200 buffers of the stream's largest sample.
-class OutputPins : public ::testing::TestWithParam<std::string> {};
+class OutputPins : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override { QUORBEL_SKIP_WITHOUT_SAMPLES(GetParam()); }
+};
 
 TEST_P(OutputPins, FollowTheStreamsInStreamNumberOrder) {
   const std::string path = GetParam();
@@ -121,6 +124,8 @@ INSTANTIATE_TEST_SUITE_P(AsfFiles, OutputPins,
                          [](const auto& param) { return std::to_string(param.index); });
 
 TEST(WmvParser, ConnectionFailsForPeersAndFilesItCannotRead) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(SamplePath("drm_protected.wma"), SamplePath("broken_crafted_loop.wma"),
+                               SamplePath("mpeg4_mp3.avi"));
   // A peer without IAsyncReader (a plain output pin that offers the ASF stream type).
   {
     const ComPtr<WmvParserFilter> parser = MakeParser();

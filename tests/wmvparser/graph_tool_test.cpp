@@ -48,6 +48,8 @@ class GraphTool : public ::testing::Test {
 };
 
 TEST_F(GraphTool, ReportsPerStreamWhatLibavformatDemuxes) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(SamplePath("glass_wmv1_wmav2.wmv"), SamplePath("tiny_wmv2_wmav2.asf"),
+                               SamplePath("mp4s_wmav2.wmv"));
   const std::string files[] = {
       fixtures::Path(Fixture::kAsfWmv2Wmav2), fixtures::Path(Fixture::kAsfAudioOnly),
       fixtures::Path(Fixture::kAsfVideoOnly), fixtures::Path(Fixture::kAsfTruncated),
@@ -83,6 +85,7 @@ TEST_F(GraphTool, ReportsPerStreamWhatLibavformatDemuxes) {
 }
 
 TEST_F(GraphTool, PrintsJsonAndTellsWhenNoFilterTakesTheFile) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(SamplePath("mpeg4_mp3.avi"), SamplePath("drm_protected.wma"));
   const std::string file = fixtures::Path(Fixture::kAsfAudioOnly);
   const auto demuxed = DemuxAsf(file);
   ASSERT_EQ(demuxed.size(), 1u);

@@ -15,7 +15,13 @@ ComPtr<WmvParserFilter> MakeParser() {
 }
 
 ParserGraph::ParserGraph(const std::string& path, bool withSinks) {
-  EXPECT_EQ(graph->AddSourceFilter(Utf8ToWide(path).c_str(), source.Receive()), S_OK) << path;
+  const HRESULT added = graph->AddSourceFilter(Utf8ToWide(path).c_str(), source.Receive());
+  EXPECT_EQ(added, S_OK) << path;
+  // Without a source (a missing file) there is nothing to connect: the graph stays unconnected.
+  if (FAILED(added)) {
+    connected = added;
+    return;
+  }
   Connect(source.Get(), withSinks);
 }
 
@@ -77,10 +83,6 @@ std::map<int, std::vector<DemuxedPacket>> DemuxAsf(const std::string& path) {
     av_packet_unref(packet.get());
   }
   return streams;
-}
-
-std::string SamplePath(const std::string& name) {
-  return std::string(QUORBEL_SAMPLES_DIR) + "/" + name;
 }
 
 }  // namespace quorbel::testing

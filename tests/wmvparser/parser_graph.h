@@ -9,6 +9,7 @@
 #include "com/com_ptr.h"
 #include "dshow/graph.h"
 #include "filter/wmv_parser_filter.h"
+#include "quorbel/samples.h"
 #include "recording_sink.h"
 
 namespace quorbel::testing {
@@ -56,6 +57,6 @@ struct DemuxedPacket {
 };
 std::map<int, std::vector<DemuxedPacket>> DemuxAsf(const std::string& path);
 
-std::string SamplePath(const std::string& name);
+using fixtures::SamplePath;
 
 }  // namespace quorbel::testing

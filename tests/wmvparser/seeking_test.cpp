@@ -192,6 +192,7 @@ TEST(Seeking, TheRoleGoesWithThePinsWhenTheInputIsDisconnected) {
 }
 
 TEST(Seeking, WhilePlayingFlushesRestartsAtTheNewPositionAndAStopAloneDoesNotFlush) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(SamplePath("glass_wmv1_wmav2.wmv"));
   const std::string path = SamplePath("glass_wmv1_wmav2.wmv");
   const auto demuxed = DemuxAsf(path);
   ParserGraph chain(path);

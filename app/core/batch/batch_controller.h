@@ -60,6 +60,9 @@ class BatchController : public OutputCellsView {
 
   // Source list handlers.
   void ButtonAddFileClick();
+  // The add-files step of Add File for files that come without the open dialog (the command
+  // line, files dropped onto the list): the same rows; nothing while a batch still has work.
+  void AddFiles(const std::vector<std::string>& files);
   void ButtonRemoveClick();
   void RemoveSelectedItems1Click();
   void RemoveAllItems1Click();
@@ -104,9 +107,14 @@ class BatchController : public OutputCellsView {
  private:
   // Shows the start-up failure when the libraries did not load.
   bool EngineLoaded(bool loaded);
-  // Adds the files the open dialog returns, one row each; any error ends the step silently.
-  void AddFilesStep();
-  void AddSourceFile(const std::string& path);
+  // Add File's steps around adding the files `chooseFiles` returns: nothing while a batch runs
+  // or files are being added; AddingFiles holds until the last file is handled.
+  void RunAddFiles(const std::function<std::vector<std::string>()>& chooseFiles);
+  // One row per file, in the given order, each file read by the probe off the user-interface
+  // thread; any error ends the step silently.
+  void AddFilesStep(const std::vector<std::string>& files);
+  // False when the program ends while the file is read.
+  bool AddSourceFile(const std::string& path);
   void SetCell(int row, SourceCell cell, std::string text);
 
   void StartNextRow();

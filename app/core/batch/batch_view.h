@@ -28,6 +28,11 @@ class BatchView {
   virtual std::vector<std::string> ChooseSourceFiles() = 0;
   // Handles the window's pending events, so that it stays responsive during a long step.
   virtual void ProcessPendingMessages() = 0;
+  // Runs `work` on a thread of its own and returns once it has finished; a window handles its
+  // events meanwhile, so a slow or hostile file never freezes it. False when the program ends
+  // first: `work` then finishes unobserved, so it must own everything it touches. The default
+  // waits without handling events (a front end without a window).
+  virtual bool RunOffUiThread(std::function<void()> work);
 
   // Runs `task` on the user-interface thread after the events already pending. May be called
   // from any thread, also while the user-interface thread waits in this view.

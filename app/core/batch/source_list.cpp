@@ -1,6 +1,8 @@
 // The source list handlers of the batch controller: adding files with the probe, removing,
 // clearing and checking rows.
 #include <exception>
+#include <functional>
+#include <memory>
 #include <utility>
 
 #include "core/batch/batch_controller.h"
@@ -30,6 +32,16 @@ void BatchController::SetOutputCells(const std::string& tag) {
 }
 
 void BatchController::ButtonAddFileClick() {
+  RunAddFiles([this] { return view_.ChooseSourceFiles(); });
+}
+
+void BatchController::AddFiles(const std::vector<std::string>& files) {
+  // Not even between two rows: files come this way while the batch controls are disabled.
+  if (Busy()) return;
+  RunAddFiles([&files] { return files; });
+}
+
+void BatchController::RunAddFiles(const std::function<std::vector<std::string>()>& chooseFiles) {
   // A second Add File while files are being added starts nothing new.
   if (converting_ || addingFiles_) return;
   view_.StopPreview();
@@ -40,14 +52,13 @@ void BatchController::ButtonAddFileClick() {
     bool& flag;
     ~Done() { flag = false; }
   } done{addingFiles_};
-  AddFilesStep();
+  AddFilesStep(chooseFiles());
 }
 
-void BatchController::AddFilesStep() {
-  const std::vector<std::string> files = view_.ChooseSourceFiles();
+void BatchController::AddFilesStep(const std::vector<std::string>& files) {
   try {
     for (const std::string& file : files) {
-      AddSourceFile(file);
+      if (!AddSourceFile(file)) return;
       view_.ScrollToRow(RowCount() - 1);
       // Other handlers may run here; AddingFiles keeps Convert, Clear and Remove out.
       view_.ProcessPendingMessages();
@@ -57,32 +68,55 @@ void BatchController::AddFilesStep() {
   }
 }
 
-void BatchController::AddSourceFile(const std::string& path) {
+namespace {
+
+// A row for `path` as the probe reads it, without the output tag. Runs off the user-interface
+// thread, with a probe of its own: the engine's belongs to the user-interface thread.
+struct SourceFileRead {
   SourceRow row;
-  row.Caption = path;
-  TAVProbe& probe = transcoder_->Probe();
-  if (probe.LoadFile(path)) {
-    if (probe.VideoStreamCount() > 0) {
-      TAVVideoInfo video;
-      probe.GetVideoInfo(video);
-      row.Cells[kCellVideoSize] = VideoSizeCellText(video.Width, video.Height);
-      row.Cells[kCellFrameRate] = FrameRateCellText(video.FrameRateNum, video.FrameRateDen);
-    } else {
-      // A file without pictures shows a blank, not an empty cell.
-      const std::string blank(1, ' ');
-      row.Cells[kCellVideoSize] = blank;
-      row.Cells[kCellFrameRate] = blank;
+  bool opened = false;
+  std::exception_ptr error;
+
+  void Run(const std::string& path) {
+    try {
+      row.Caption = path;
+      TAVProbe probe;
+      opened = probe.LoadFile(path);
+      if (!opened) {
+        row.Cells[kCellProgress] = "Error";
+        return;
+      }
+      if (probe.VideoStreamCount() > 0) {
+        TAVVideoInfo video;
+        probe.GetVideoInfo(video);
+        row.Cells[kCellVideoSize] = VideoSizeCellText(video.Width, video.Height);
+        row.Cells[kCellFrameRate] = FrameRateCellText(video.FrameRateNum, video.FrameRateDen);
+      } else {
+        // A file without pictures shows a blank, not an empty cell.
+        const std::string blank(1, ' ');
+        row.Cells[kCellVideoSize] = blank;
+        row.Cells[kCellFrameRate] = blank;
+      }
+      TAVFileInfo file;
+      probe.GetFileInfo(file);
+      row.Cells[kCellDuration] = DurationCellText(file.Duration);
+    } catch (...) {
+      error = std::current_exception();
     }
-    TAVFileInfo file;
-    probe.GetFileInfo(file);
-    row.Cells[kCellDuration] = DurationCellText(file.Duration);
-    row.Cells[kCellOutput] = main_.OutputTag();
-    probe.Close();
-  } else {
-    row.Cells[kCellProgress] = "Error";
   }
-  rows_.push_back(std::move(row));
+};
+
+}  // namespace
+
+bool BatchController::AddSourceFile(const std::string& path) {
+  auto read = std::make_shared<SourceFileRead>();
+  if (!view_.RunOffUiThread([read, path] { read->Run(path); })) return false;
+  if (read->error) std::rethrow_exception(read->error);
+  // The tag of the moment the row appears: the format may change while a file is read.
+  if (read->opened) read->row.Cells[kCellOutput] = main_.OutputTag();
+  rows_.push_back(std::move(read->row));
   view_.RowsChanged();
+  return true;
 }
 
 void BatchController::ButtonRemoveClick() {

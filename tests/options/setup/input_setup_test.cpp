@@ -17,6 +17,7 @@ using testing::Sample;
 class OpenInputTest : public testing::ScratchFolderTest {};
 
 TEST_F(OpenInputTest, ReadsTheStreamsIntoTheSettings) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(Sample("mpeg4_mp3.avi"));
   TCustomFFmpeg job;
   ASSERT_TRUE(OpenInput(job, Sample("mpeg4_mp3.avi"))) << job.LastErrorText;
   const OptionState& s = job.settings;
@@ -43,6 +44,7 @@ TEST_F(OpenInputTest, ReadsTheStreamsIntoTheSettings) {
 }
 
 TEST_F(OpenInputTest, ClearsThePerFileSettingsAndKeepsTheRest) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(Sample("mpeg4_mp3.avi"));
   TCustomFFmpeg job;
   ParseOptionText(job, "f=avi\nvc=2\nre\nacodec=mp3float\nvcodec=mpeg4\nab=64000\nvframes=5");
   ASSERT_TRUE(OpenInput(job, Sample("mpeg4_mp3.avi"))) << job.LastErrorText;
@@ -61,6 +63,7 @@ TEST_F(OpenInputTest, ClearsThePerFileSettingsAndKeepsTheRest) {
 }
 
 TEST_F(OpenInputTest, FailuresLeaveTheReasonAndNoInput) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(Sample("mpeg4_mp3.avi"), Sample("broken_corrupt.mkv"));
   const struct {
     const char* options;
     std::string file;
@@ -83,6 +86,7 @@ TEST_F(OpenInputTest, FailuresLeaveTheReasonAndNoInput) {
 }
 
 TEST_F(OpenInputTest, AnAudioOnlyInputKeepsTheFrameGeometry) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(Sample("pcm_s16be.au"));
   TCustomFFmpeg job;
   job.settings.frameWidth = 320;
   job.settings.frameHeight = 240;
@@ -100,6 +104,7 @@ TEST_F(OpenInputTest, AnAudioOnlyInputKeepsTheFrameGeometry) {
 }
 
 TEST_F(OpenInputTest, AVideoWithoutSampleAspectGetsWidthOverHeight) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(Sample("glass_wmv1_wmav2.wmv"));
   TCustomFFmpeg job;
   ASSERT_TRUE(OpenInput(job, Sample("glass_wmv1_wmav2.wmv"))) << job.LastErrorText;
   EXPECT_FLOAT_EQ(job.settings.frameAspectRatio, 320.0f / 240.0f);
@@ -111,6 +116,7 @@ TEST_F(OpenInputTest, AVideoWithoutSampleAspectGetsWidthOverHeight) {
 }
 
 TEST_F(OpenInputTest, RealMediaVariableBitRateNamesGetAPixelFormat) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(Sample("mpeg4_mp3.avi"));
   // A probe too short to decode a picture leaves the pixel format unknown.
   const std::string renamed = Path("clip.RMVB");
   std::filesystem::copy_file(Sample("mpeg4_mp3.avi"), renamed);
@@ -124,6 +130,7 @@ TEST_F(OpenInputTest, RealMediaVariableBitRateNamesGetAPixelFormat) {
 }
 
 TEST_F(OpenInputTest, DisablesAndDiscardsStreams) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(Sample("h264_dvbsub_eac3.ts"));
   TCustomFFmpeg job;
   ParseOptionText(job, "an\nsn\nvdt=32");
   ASSERT_TRUE(OpenInput(job, Sample("h264_dvbsub_eac3.ts"))) << job.LastErrorText;
@@ -141,6 +148,7 @@ TEST_F(OpenInputTest, DisablesAndDiscardsStreams) {
 }
 
 TEST_F(OpenInputTest, AProgramIdDiscardsTheOtherPrograms) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(Sample("h264_dvbsub_eac3.ts"));
   for (const auto& [id, discarded] : {std::pair{0, false}, std::pair{257, false}, std::pair{999, true}}) {
     TCustomFFmpeg job;
     job.settings.programId = id;
@@ -152,6 +160,7 @@ TEST_F(OpenInputTest, AProgramIdDiscardsTheOtherPrograms) {
 }
 
 TEST_F(OpenInputTest, StartTimeAndOffsetsGiveTheTimestampOffset) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(Sample("h264_dvbsub_eac3.ts"));
   // The file starts at 38604.1017 s.
   const int64_t fileStart = 38604101700;
   const struct {
@@ -173,6 +182,7 @@ TEST_F(OpenInputTest, StartTimeAndOffsetsGiveTheTimestampOffset) {
 }
 
 TEST_F(OpenInputTest, TheLongestInputRaisesTheOutputDuration) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(Sample("mpeg4_mp3.avi"));
   TCustomFFmpeg job;
   ParseOptionText(job, "t=1");
   EXPECT_EQ(job.TotalOutputDuration, 1000);
@@ -184,6 +194,7 @@ TEST_F(OpenInputTest, TheLongestInputRaisesTheOutputDuration) {
 }
 
 TEST_F(OpenInputTest, AJobHoldsTwentyInputs) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(Sample("pcm_s16be.au"));
   TCustomFFmpeg job;
   for (int i = 0; i < 20; ++i) ASSERT_TRUE(OpenInput(job, Sample("pcm_s16be.au"))) << job.LastErrorText;
   EXPECT_FALSE(OpenInput(job, Sample("pcm_s16be.au")));
@@ -194,6 +205,7 @@ TEST_F(OpenInputTest, AJobHoldsTwentyInputs) {
 }
 
 TEST_F(OpenInputTest, TimestampScalesBelongToTheInputOpenedNext) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(Sample("mpeg4_mp3.avi"));
   TCustomFFmpeg job;
   ParseOptionText(job, "itsscale=1:2.5");
   ASSERT_TRUE(OpenInput(job, Sample("mpeg4_mp3.avi")));

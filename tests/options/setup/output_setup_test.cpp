@@ -31,6 +31,7 @@ class CreateOutputTest : public testing::ScratchFolderTest {
 };
 
 TEST_F(CreateOutputTest, CreatesTheFileWithAnEncoderStreamPerKind) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(Sample("mpeg4_mp3.avi"));
   TCustomFFmpeg job;
   Open(job, "mpeg4_mp3.avi", "vcodec=mpeg4\nacodec=mp2\nqmax=10\nab=128000");
   const std::string name = Path("out.avi");
@@ -73,6 +74,8 @@ TEST_F(CreateOutputTest, CreatesTheFileWithAnEncoderStreamPerKind) {
 }
 
 TEST_F(CreateOutputTest, TheFormatAndTheInputsDecideTheKinds) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(Sample("mpeg4_mp3.avi"), Sample("pcm_s16be.au"),
+                               Sample("h264_dvbsub_eac3.ts"));
   const struct {
     const char* input;
     const char* output;
@@ -112,6 +115,7 @@ TEST_F(CreateOutputTest, TheFormatAndTheInputsDecideTheKinds) {
 }
 
 TEST_F(CreateOutputTest, ACopiedVideoStreamTakesNoPictureSettings) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(Sample("mpeg4_mp3.avi"));
   TCustomFFmpeg job;
   Open(job, "mpeg4_mp3.avi", "vcodec=copy\ns=320x240\nvtag=XVID");
   ASSERT_TRUE(CreateOutput(job, Path("out.avi"))) << job.LastErrorText;
@@ -124,6 +128,7 @@ TEST_F(CreateOutputTest, ACopiedVideoStreamTakesNoPictureSettings) {
 }
 
 TEST_F(CreateOutputTest, FailuresLeaveTheReasonAndNoOutput) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(Sample("mpeg4_mp3.avi"));
   const struct {
     const char* options;
     std::string output;
@@ -153,6 +158,7 @@ TEST_F(CreateOutputTest, FailuresLeaveTheReasonAndNoOutput) {
 }
 
 TEST_F(CreateOutputTest, ImageSequencesNeedANumberPattern) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(Sample("mpeg4_mp3.avi"));
   TCustomFFmpeg job;
   Open(job, "mpeg4_mp3.avi");
   EXPECT_TRUE(CreateOutput(job, Path("frame%03d.jpg"))) << job.LastErrorText;
@@ -160,6 +166,7 @@ TEST_F(CreateOutputTest, ImageSequencesNeedANumberPattern) {
 }
 
 TEST_F(CreateOutputTest, VideoEncoderSettings) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(Sample("mpeg4_mp3.avi"));
   std::string matrix;
   for (int i = 0; i < 64; ++i) matrix += std::to_string(i + 1) + ",";
   TCustomFFmpeg job;
@@ -221,6 +228,7 @@ TEST_F(CreateOutputTest, RateControlOverrides) {
 }
 
 TEST_F(CreateOutputTest, HeadersLanguagesAndMetadata) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(Sample("mpeg4_mp3.avi"));
   TCustomFFmpeg job;
   Open(job, "mpeg4_mp3.avi",
        "alang=english\ntitle=A title\nauthor=Someone\ncomment=Note\ngenre=Jazz\nalbum=Album\n"
@@ -254,6 +262,7 @@ TEST_F(CreateOutputTest, HeadersLanguagesAndMetadata) {
 }
 
 TEST_F(CreateOutputTest, PrivateOptionsWaitForTheOpenCalls) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(Sample("mpeg4_mp3.avi"));
   TCustomFFmpeg job;
   Open(job, "mpeg4_mp3.avi", "vcodec=libx264\npreset=slow\nmovflags=+faststart\nloop_output=0");
   ASSERT_TRUE(CreateOutput(job, Path("out.mp4"))) << job.LastErrorText;
@@ -277,6 +286,7 @@ TEST_F(CreateOutputTest, PrivateOptionsWaitForTheOpenCalls) {
 }
 
 TEST_F(CreateOutputTest, SubtitleStreamsTakeTheRecordedSubtitleOptions) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(Sample("h264_dvbsub_eac3.ts"));
   TCustomFFmpeg job;
   Open(job, "h264_dvbsub_eac3.ts", "vn\nan\nscodec=dvdsub\nslang=ger\nflags=+bitexact");
   ASSERT_TRUE(CreateOutput(job, Path("out.mkv"))) << job.LastErrorText;
@@ -302,6 +312,7 @@ TEST_F(CreateOutputTest, TextSubtitlesGetTheFormatsSubtitleCodec) {
 }
 
 TEST_F(CreateOutputTest, NewStreamsGoToTheLastOutput) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(Sample("mpeg4_mp3.avi"));
   TCustomFFmpeg job;
   Open(job, "mpeg4_mp3.avi");
   ASSERT_TRUE(CreateOutput(job, Path("first.mkv"))) << job.LastErrorText;
@@ -321,6 +332,7 @@ TEST_F(CreateOutputTest, NewStreamsGoToTheLastOutput) {
 }
 
 TEST_F(CreateOutputTest, AJobHoldsTwentyOutputs) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(Sample("pcm_s16be.au"));
   TCustomFFmpeg job;
   Open(job, "pcm_s16be.au");
   for (int i = 0; i < 20; ++i) {
@@ -341,6 +353,7 @@ TEST_F(CreateOutputTest, InputsOfUnknownKindFailTheCheck) {
 }
 
 TEST_F(CreateOutputTest, ReleasingTheJobDeletesOutputsThatStayedEmpty) {
+  QUORBEL_SKIP_WITHOUT_SAMPLES(Sample("mpeg4_mp3.avi"));
   TCustomFFmpeg job;
   Open(job, "mpeg4_mp3.avi");
   const std::string empty = Path("empty.mkv");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "quorbel/fixtures.h"
+#include "quorbel/samples.h"
 
 namespace quorbel::testing {
 

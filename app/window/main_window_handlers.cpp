@@ -1,0 +1,241 @@
+// The window's menus and shortcuts, and what its controls, the batch controller's notifications,
+// closing and dropped files do.
+#include <QAction>
+#include <QCloseEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSettings>
+#include <QSlider>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include "about_box.h"
+#include "core/batch/media_info_text.h"
+#include "core/preferences.h"
+#include "help_page.h"
+#include "main_window.h"
+#include "media_files.h"
+#include "options_dialog.h"
+#include "setting_combo.h"
+#include "source_list_model.h"
+#include "user_dialogs.h"
+#include "window_config.h"
+
+namespace quorbel::window {
+
+namespace {
+
+QAction* AddAction(QMenu* menu, const char* text, const QKeySequence& shortcut = {}) {
+  QAction* action = menu->addAction(QString::fromLatin1(text));
+  action->setShortcut(shortcut);
+  return action;
+}
+
+}  // namespace
+
+bool MainWindow::BindLibraries(const QString& programFolder) {
+  programFolder_ = programFolder;
+  return controller_->LoadEngineLibraries(programFolder.toStdString());
+}
+
+bool MainWindow::BindLibraries(const QString& programFolder, const binding::VersionSource& versions) {
+  programFolder_ = programFolder;
+  return controller_->LoadEngineLibraries(programFolder.toStdString(), versions);
+}
+
+void MainWindow::LoadPreferences() {
+  app::LoadSettings(preferences_, settings_, options_);
+  optionsDialog_->Refresh();
+  RefreshSettingLists();
+}
+
+void MainWindow::BuildMenus() {
+  menuFile_ = menuBar()->addMenu(QStringLiteral("&File"));
+  actions_.addFile = AddAction(menuFile_, "Add File", QKeySequence(Qt::CTRL | Qt::Key_O));
+  actions_.goConvert = AddAction(menuFile_, "Go Convert", QKeySequence(Qt::Key_F5));
+  menuFile_->addSeparator();
+  actions_.exit = AddAction(menuFile_, "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+  menuOptions_ = menuBar()->addMenu(QStringLiteral("&Options"));
+  actions_.setAdditionalOptions = AddAction(menuOptions_, "Set Additional Options");
+
+  menuHelp_ = menuBar()->addMenu(QStringLiteral("&Help"));
+  actions_.openHelpFile = AddAction(menuHelp_, "Open HelpFile", QKeySequence(Qt::Key_F1));
+  menuHelp_->addSeparator();
+  actions_.visitOurWebsite = AddAction(menuHelp_, "Visit Our Website");
+  menuHelp_->addSeparator();
+  actions_.about = AddAction(menuHelp_, "About");
+
+  popupMenu1_ = new QMenu(this);
+  actions_.checkAllItems = AddAction(popupMenu1_, "Check All Items");
+  actions_.uncheckAllItems = AddAction(popupMenu1_, "Uncheck All Items");
+  popupMenu1_->addSeparator();
+  actions_.removeSelectedItems = AddAction(popupMenu1_, "Remove Selected Items");
+  actions_.removeAllItems = AddAction(popupMenu1_, "Remove All Items");
+  popupMenu1_->addSeparator();
+  actions_.playSelectedFile = AddAction(popupMenu1_, "Play Selected File");
+  actions_.playSelectedFile->setEnabled(false);
+
+  actions_.stop = new QAction(QStringLiteral("Stop"), this);
+  actions_.stop->setShortcut(QKeySequence(Qt::Key_Escape));
+  actions_.removeRow = new QAction(QStringLiteral("Remove"), this);
+  actions_.removeRow->setShortcut(QKeySequence(QKeySequence::Delete));
+  addAction(actions_.stop);
+  addAction(actions_.removeRow);
+}
+
+void MainWindow::Run(const std::function<void()>& handler) {
+  handler();
+  UpdateBatchTimer();
+  RefreshStatus();
+}
+
+void MainWindow::ConnectControls() {
+  const auto addFile = [this] {
+    Run([this] { controller_->ButtonAddFileClick(); });
+    emit FilesAdded();
+  };
+  const auto convert = [this] { Run([this] { controller_->ButtonConvertClick(); }); };
+  const auto stop = [this] { Run([this] { controller_->ButtonStopConvertClick(); }); };
+  const auto remove = [this] { Run([this] { controller_->ButtonRemoveClick(); }); };
+  connect(strip_.buttonAddFile, &QToolButton::clicked, this, addFile);
+  connect(actions_.addFile, &QAction::triggered, this, addFile);
+  connect(strip_.buttonRemove, &QToolButton::clicked, this, remove);
+  connect(actions_.removeRow, &QAction::triggered, this, remove);
+  connect(strip_.buttonClear, &QToolButton::clicked, this,
+          [this] { Run([this] { controller_->ButtonClearClick(); }); });
+  connect(strip_.buttonStopConvert, &QToolButton::clicked, this, stop);
+  connect(actions_.stop, &QAction::triggered, this, stop);
+  connect(strip_.buttonConvert, &QToolButton::clicked, this, convert);
+  connect(actions_.goConvert, &QAction::triggered, this, convert);
+  connect(strip_.buttonBrowseForFolder, &QToolButton::clicked, this,
+          [this] { Run([this] { controller_->ButtonBrowseForFolderClick(); }); });
+
+  connect(actions_.exit, &QAction::triggered, this, &MainWindow::ExitRequested);
+  connect(actions_.setAdditionalOptions, &QAction::triggered, this,
+          [this] { dialogs_.ShowModal(*optionsDialog_); });
+  connect(actions_.openHelpFile, &QAction::triggered, this, [this] {
+    dialogs_.OpenUrl(QUrl::fromLocalFile(HelpPage(programFolder_, QString::fromLatin1(config::kHelpPage),
+                                                  QString::fromLatin1(config::kInstalledHelpPage))));
+  });
+  connect(actions_.visitOurWebsite, &QAction::triggered, this,
+          [this] { dialogs_.OpenUrl(QUrl(QString::fromUtf8(config::kWebsiteUrl))); });
+  connect(actions_.about, &QAction::triggered, this, [this] { dialogs_.ShowModal(*aboutBox_); });
+
+  connect(actions_.checkAllItems, &QAction::triggered, this,
+          [this] { Run([this] { controller_->CheckAllItems1Click(); }); });
+  connect(actions_.uncheckAllItems, &QAction::triggered, this,
+          [this] { Run([this] { controller_->UncheckAllItems1Click(); }); });
+  connect(actions_.removeSelectedItems, &QAction::triggered, this,
+          [this] { Run([this] { controller_->RemoveSelectedItems1Click(); }); });
+  connect(actions_.removeAllItems, &QAction::triggered, this,
+          [this] { Run([this] { controller_->RemoveAllItems1Click(); }); });
+  connect(sourceList_, &QWidget::customContextMenuRequested, this, &MainWindow::ShowPopupMenu);
+  connect(
+      sourceList_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+      [this](const QModelIndex& current) { controller_->SelectRow(current.isValid() ? current.row() : -1); });
+
+  connect(strip_.comboOutputFormat, &SettingCombo::Chosen, this, &MainWindow::ShowOutputFormatChange);
+  connect(strip_.comboOutputFormat, &SettingCombo::AboutToPopUp, this, [this] {
+    settings_.ComboOutputFormatDropDown();
+    strip_.comboOutputFormat->setMaxVisibleItems(settings_.OutputFormatDropDownCount());
+  });
+  connect(groups_.trackBar1, &QSlider::valueChanged, this, [this](int position) {
+    settings_.SetTrackBar1Position(position);
+    groups_.labelVolume->setText(QString::fromStdString(settings_.LabelVolume()));
+  });
+}
+
+void MainWindow::ConnectView() {
+  connect(&view_, &WindowBatchView::RowsReplaced, this, [this] {
+    model_->RowsReplaced();
+    RefreshSelection();
+    RefreshStatus();
+  });
+  connect(&view_, &WindowBatchView::RowUpdated, this, [this](int row) {
+    model_->RowChanged(row);
+    RefreshStatus();
+  });
+  connect(&view_, &WindowBatchView::ScrollRequested, this,
+          [this](int row) { sourceList_->scrollTo(model_->index(row, 0)); });
+  connect(&view_, &WindowBatchView::StatusUpdated, this, &MainWindow::RefreshStatus);
+  connect(&view_, &WindowBatchView::BatchControlsEnabled, this, &MainWindow::SetBatchControlsEnabled);
+  connect(&view_, &WindowBatchView::OutputFolderUpdated, this,
+          [this] { strip_.editOutputFolder->setText(QString::fromStdString(settings_.EditOutputFolder)); });
+}
+
+void MainWindow::ShowOutputFormatChange() {
+  settings_.ComboOutputFormatChange();
+  RefreshSettingLists();
+}
+
+void MainWindow::AddFiles(const QStringList& files) {
+  std::vector<std::string> paths;
+  for (const QString& file : files) paths.push_back(file.toStdString());
+  Run([&] { controller_->AddFiles(paths); });
+  emit FilesAdded();
+}
+
+void MainWindow::AddFilesLater(const QStringList& files) {
+  QTimer::singleShot(0, this, [this, files] { AddFiles(files); });
+}
+
+void MainWindow::ShowPopupMenu(const QPoint& position) {
+  // The menu does not pop up during a batch.
+  if (!controller_->BatchControlsEnabled()) return;
+  popupMenu1_->popup(sourceList_->viewport()->mapToGlobal(position));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // Refused silently while a job is set up or runs.
+  if (!controller_->FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  // Closed between two rows: the batch ends here.
+  timerConvertAgain_->stop();
+  controller_->FormClose(preferences_);
+}
+
+bool MainWindow::AcceptsDrops() const {
+  return !controller_->Converting() && !controller_->AddingFiles() && controller_->BatchControlsEnabled();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != sourceList_->viewport()) return QMainWindow::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDropEvent*>(event);
+      if (drag->mimeData()->hasUrls() && AcceptsDrops()) {
+        drag->acceptProposedAction();
+      } else {
+        drag->ignore();
+      }
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      if (!drop->mimeData()->hasUrls() || !AcceptsDrops()) return true;
+      QStringList paths;
+      for (const QUrl& url : drop->mimeData()->urls()) {
+        if (url.isLocalFile()) paths << url.toLocalFile();
+      }
+      drop->acceptProposedAction();
+      // After the drop has been answered: the source of the drag does not wait for the probe.
+      AddFilesLater(ExpandDroppedPaths(paths, FirstPatterns(app::kOpenDialogFilter)));
+      return true;
+    }
+    default:
+      return QMainWindow::eventFilter(watched, event);
+  }
+}
+
+}  // namespace quorbel::window

@@ -1,0 +1,55 @@
+#include "preview_pane.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "tool_strip.h"
+
+namespace quorbel::window {
+
+namespace {
+
+QToolButton* PreviewButton(QWidget* parent, const char* hint, const char* iconName,
+                           QStyle::StandardPixmap fallback) {
+  auto* button = new QToolButton(parent);
+  button->setIcon(ThemeIcon(iconName, fallback));
+  button->setMinimumSize(31, 29);
+  button->setFocusPolicy(Qt::StrongFocus);
+  button->setEnabled(false);
+  SetHint(button, QString::fromLatin1(hint));
+  return button;
+}
+
+}  // namespace
+
+PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent) {
+  panelPlay_ = new QFrame(this);
+  panelPlay_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  panelPlay_->setMinimumSize(166, 122);
+  panelPlay_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  panelPlay_->setAutoFillBackground(true);
+  panelPlay_->setBackgroundRole(QPalette::Dark);
+  panelPlay_->setAccessibleName(QStringLiteral("Preview"));
+  auto* slot = new QVBoxLayout(panelPlay_);
+  slot->setContentsMargins(1, 1, 1, 1);
+
+  buttonPlay_ = PreviewButton(this, "Play", "media-playback-start", QStyle::SP_MediaPlay);
+  buttonPause_ = PreviewButton(this, "Pause", "media-playback-pause", QStyle::SP_MediaPause);
+  buttonStop_ = PreviewButton(this, "Stop", "media-playback-stop", QStyle::SP_MediaStop);
+
+  auto* buttons = new QHBoxLayout();
+  buttons->setSpacing(4);
+  buttons->addStretch(1);
+  for (QToolButton* button : {buttonPlay_, buttonPause_, buttonStop_}) buttons->addWidget(button);
+  buttons->addStretch(1);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(4);
+  column->addWidget(panelPlay_, 1);
+  column->addLayout(buttons);
+}
+
+}  // namespace quorbel::window

@@ -1,0 +1,85 @@
+#include "user_dialogs.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QUrl>
+#include <cstdio>
+
+namespace quorbel::window {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Information");
+
+void WriteLine(const QString& kind, const QString& text) {
+  QString line = MessageBoxText(text);
+  line.replace(QLatin1Char('\n'), QStringLiteral(" / "));
+  std::fprintf(stderr, "%s: %s\n", qPrintable(kind), qPrintable(line));
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+QString MessageBoxText(const QString& text) {
+  QString shown = text;
+  shown.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+  return shown;
+}
+
+void DesktopDialogs::Information(QWidget* parent, const QString& text) {
+  QMessageBox::information(parent, kTitle, MessageBoxText(text));
+}
+
+bool DesktopDialogs::Question(QWidget* parent, const QString& text) {
+  return QMessageBox::question(parent, kTitle, MessageBoxText(text), QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
+}
+
+QString DesktopDialogs::ExistingFolder(QWidget* parent, const QString& headline) {
+  return QFileDialog::getExistingDirectory(parent, headline, QString(), QFileDialog::ShowDirsOnly);
+}
+
+QStringList DesktopDialogs::OpenFiles(QWidget* parent, const QString& nameFilters) {
+  // The descriptions already name their patterns: the dialog shows them without a second list.
+  return QFileDialog::getOpenFileNames(parent, QString(), QString(), nameFilters, nullptr,
+                                       QFileDialog::HideNameFilterDetails);
+}
+
+void DesktopDialogs::ShowModal(QDialog& dialog) {
+  dialog.exec();
+}
+
+void DesktopDialogs::OpenUrl(const QUrl& url) {
+  QDesktopServices::openUrl(url);
+}
+
+void AnsweringDialogs::Information(QWidget*, const QString& text) {
+  WriteLine(QStringLiteral("Information"), text);
+}
+
+bool AnsweringDialogs::Question(QWidget*, const QString& text) {
+  WriteLine(QStringLiteral("Question"), text);
+  return true;
+}
+
+QString AnsweringDialogs::ExistingFolder(QWidget*, const QString& headline) {
+  WriteLine(QStringLiteral("Folder"), headline);
+  return {};
+}
+
+QStringList AnsweringDialogs::OpenFiles(QWidget*, const QString&) {
+  WriteLine(QStringLiteral("Open files"), QString());
+  return {};
+}
+
+void AnsweringDialogs::ShowModal(QDialog& dialog) {
+  WriteLine(QStringLiteral("Dialog"), dialog.windowTitle());
+}
+
+void AnsweringDialogs::OpenUrl(const QUrl& url) {
+  WriteLine(QStringLiteral("Open"), url.toString());
+}
+
+}  // namespace quorbel::window

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Makes the PNG screenshots of the converter window shown in the README, under Xvfb, into
+# docs/screenshots/: the empty window, the window with files listed, during a conversion, the
+# "Additional Options" dialog and the About box. Builds what it needs in build/release.
+#   scripts/screenshots.sh [SAMPLE_DIR]   (default ../shared/samples beside the source tree)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build="$top/build/release"
+samples=${1:-"$top/../shared/samples"}
+
+"$top/scripts/install-deps.sh" >&2
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release >&2
+fi
+cmake --build "$build" -j"$(nproc)" --target quorbel quorbel-screenshots >&2
+
+mkdir -p "$top/docs/screenshots"
+# A screen larger than the window, a common DPI, and the desktop's default UI font.
+xvfb-run -a -s "-screen 0 1280x900x24 -dpi 96" \
+  "$build/tests/window/quorbel-screenshots" "$top/docs/screenshots" "$samples"

@@ -1,0 +1,125 @@
+// quorbel-screenshots OUTDIR SAMPLE_DIR: PNG pictures of the real window for the README, made on
+// the X server it runs on (scripts/screenshots.sh runs it under Xvfb): the empty window, the window
+// with files listed, the window during a conversion, the "Additional Options" dialog and the About
+// box. Every message is answered Yes; the conversion's progress is the engine's own.
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMainWindow>
+#include <QSettings>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <cstdio>
+
+#include "window/about_box.h"
+#include "window/application_setup.h"
+#include "window/main_window.h"
+#include "window/options_dialog.h"
+#include "window/setting_combo.h"
+#include "window/user_dialogs.h"
+
+namespace {
+
+using quorbel::window::MainWindow;
+
+// Answers everything; the files the open dialog "chooses" are set by the tool.
+class QuietDialogs : public quorbel::window::UserDialogs {
+ public:
+  void Information(QWidget*, const QString& text) override { messages << text; }
+  bool Question(QWidget*, const QString&) override { return true; }
+  QString ExistingFolder(QWidget*, const QString&) override { return {}; }
+  QStringList OpenFiles(QWidget*, const QString&) override { return files; }
+  void ShowModal(QDialog&) override {}
+  void OpenUrl(const QUrl&) override {}
+
+  QStringList files;
+  QStringList messages;
+};
+
+bool Save(QWidget& widget, const QDir& folder, const char* name) {
+  QApplication::processEvents();
+  const QString path = folder.filePath(QString::fromLatin1(name));
+  if (!widget.grab().save(path)) {
+    std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(path));
+    return false;
+  }
+  std::printf("%s\n", qPrintable(path));
+  return true;
+}
+
+bool ShowAndSave(QWidget& widget, const QDir& folder, const char* name) {
+  widget.show();
+  if (!QTest::qWaitForWindowExposed(&widget)) return false;
+  const bool saved = Save(widget, folder, name);
+  widget.hide();
+  return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  quorbel::window::SetUpApplication();
+  if (argc != 3) {
+    std::fprintf(stderr, "Usage: quorbel-screenshots OUTDIR SAMPLE_DIR\n");
+    return 2;
+  }
+  const QDir out(QString::fromLocal8Bit(argv[1]));
+  const QDir samples(QString::fromLocal8Bit(argv[2]));
+
+  QTemporaryDir scratch(QDir::temp().filePath(QStringLiteral("quorbel-XXXXXX")));
+  const QString outputFolder = scratch.filePath(QStringLiteral("Converted"));
+  QSettings preferences(scratch.filePath(QStringLiteral("Quorbel.ini")), QSettings::IniFormat);
+  preferences.setValue(QStringLiteral("Output Folder"), outputFolder);
+  preferences.setValue(QStringLiteral("ComboOutputFormat"), 10);  // "MP4 - MPEG4 Video (*.mp4)"
+  preferences.setValue(QStringLiteral("Overwrite"), 0);
+  preferences.setValue(QStringLiteral("DropDownItems"), 27);
+  preferences.setValue(QStringLiteral("LetterBox"), 0);
+  QuietDialogs dialogs;
+  MainWindow window(preferences, dialogs);
+  if (!window.BindLibraries(QApplication::applicationDirPath())) return 1;
+  window.LoadPreferences();
+  window.resize(window.minimumSizeHint().expandedTo(QSize(880, 600)));
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) return 1;
+  bool ok = Save(window, out, "window-empty.png");
+
+  for (const char* name : {"glass_wmv1_wmav2.wmv", "mpeg4_mp3.avi", "mp4s_wmav2.wmv", "h263_amrnb.3gp",
+                           "pcm_s16be.au", "broken_corrupt.mkv"})
+    dialogs.files << samples.absoluteFilePath(QString::fromLatin1(name));
+  QTest::mouseClick(window.Strip().buttonAddFile, Qt::LeftButton);
+  window.SourceList()->selectRow(1);
+  ok = Save(window, out, "window-files.png") && ok;
+
+  // During the conversion: taken when the first progress report of the first row is shown.
+  QDir().mkpath(outputFolder);
+  window.Controller().Transcoder().SetProgressInterval(100);
+  bool taken = false;
+  QAbstractItemModel* rows = window.SourceList()->model();
+  QObject::connect(rows, &QAbstractItemModel::dataChanged, &window, [&] {
+    const QString percent = rows->index(0, 5).data().toString();
+    // A report from the middle of the file.
+    if (taken || !percent.endsWith(QLatin1Char('%')) || percent.chopped(1).toInt() < 30) return;
+    taken = true;
+    // Once the whole report is shown: the row's cells come before the status bar's.
+    QTimer::singleShot(0, &window, [&] {
+      ok = Save(window, out, "window-converting.png") && ok;
+      window.Controller().ButtonStopConvertClick();
+    });
+  });
+  window.Actions().goConvert->trigger();
+  if (!QTest::qWaitFor([&] { return !window.Controller().Busy(); }, 120000) || !taken) {
+    for (const auto& row : window.Controller().Rows())
+      std::fprintf(stderr, "%s: %s %s\n", row.Caption.c_str(), row.Cells[4].c_str(), row.FailReason.c_str());
+    std::fprintf(stderr, "screenshots: no progress report came\n");
+    ok = false;
+  }
+
+  ok = ShowAndSave(*window.OptionsWindow(), out, "options-dialog.png") && ok;
+  ok = ShowAndSave(*window.About(), out, "about-box.png") && ok;
+  return ok ? 0 : 1;
+}
