@@ -90,7 +90,7 @@ TEST_F(OptionExtremes, AnAudioQualityBeyondTheEncodersIntIsRefusedWhenSet) {
     EXPECT_STREQ(error.what(), "aq must be between -99999 and 18199013");
   }
   ASSERT_TRUE(CreateOutput(job, Path("out.mkv"))) << job.LastErrorText;
-  EXPECT_FALSE(job.outputFiles[0].streams[1].encoder->flags & AV_CODEC_FLAG_QSCALE);
+  EXPECT_FALSE(job.outputFiles[0].streams[1].encoder->Context()->flags & AV_CODEC_FLAG_QSCALE);
   job.ReleaseOptionState();
 }
 
