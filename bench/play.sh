@@ -6,7 +6,8 @@
 #   - video frames dropped and late (target: none dropped),
 #   - CPU beyond the decoders' own: playing's CPU minus quorbel-bench-decode's on the same clip,
 #     per second of playback (target: under half a core),
-#   - peak memory of a clip three times as long (target: flat, ratio near 1).
+#   - peak memory of a clip three times as long (target: flat, ratio near 1),
+#   - the time from Play to the first frame presented (target: 300 ms).
 #   bench/play.sh [--quick]    (--quick: 6 s and 2 s clips instead of 30 s and 10 s)
 # Builds what it needs in build/release (or QUORBEL_BENCH_BUILD), caches the clips in
 # <build>/bench-cache. Exits non-zero only when something could not run.
@@ -17,7 +18,7 @@ top=$(dirname "$here")
 quick=0
 case "${1:-}" in
   --quick) quick=1 ;;
-  -h|--help) sed -n '2,13s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  -h|--help) sed -n '2,14s/^# \{0,1\}//p' "$0"; exit 0 ;;
   "") ;;
   *) echo "bench: unknown argument '$1' (try --help)" >&2; exit 2 ;;
 esac
@@ -78,10 +79,11 @@ distance=$(field "$report" max_clock_distance_ms)
 dropped=$(video_field "$report" dropped)
 late=$(video_field "$report" late)
 rendered=$(video_field "$report" rendered)
+first=$(field "$report" first_frame_ms)
 
 awk -v clip="$long" -v wall="$wall" -v played="$played" -v distance="$distance" -v dropped="$dropped" \
     -v late="$late" -v rendered="$rendered" -v cpu="$cpu" -v decode="$decode" -v rl="$rss_long" \
-    -v rs="$rss_short" -v short="$short" 'BEGIN {
+    -v rs="$rss_short" -v short="$short" -v first="${first:--1}" 'BEGIN {
   off = (wall - clip) / clip * 100
   beyond = (cpu - decode) / wall
   printf "Playback of a %d s 1280x720 H.264 + AAC clip (null renderers, system clock)\n", clip
@@ -91,4 +93,5 @@ awk -v clip="$long" -v wall="$wall" -v played="$played" -v distance="$distance" 
   printf "  %-34s %8.2f s CPU (decoding alone %.2f s)\n", "CPU of playing", cpu, decode
   printf "  %-34s %8.3f of a core  %s\n", "CPU beyond decoding", beyond, beyond < 0.5 ? "ok" : "MISSED (0.5)"
   printf "  %-34s %8.0f KiB (%d s clip) vs %.0f KiB (%d s): ratio %.2f\n", "peak memory", rl, clip, rs, short, rl / rs
+  printf "  %-34s %8.1f ms  %s\n", "first frame after Play", first, (first >= 0 && first <= 300) ? "ok" : "MISSED (300 ms)"
 }'

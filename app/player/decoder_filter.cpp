@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "dshow/reference_clock.h"
 #include "library_sample.h"
 #include "media_types.h"
 
@@ -35,7 +36,9 @@ PacketPtr PacketOf(IMediaSample* sample) {
   const HRESULT timed = sample->GetTime(&start, &end);
   packet->pts = SUCCEEDED(timed) ? start : AV_NOPTS_VALUE;
   packet->dts = AV_NOPTS_VALUE;
-  packet->duration = timed == S_OK ? end - start : 0;
+  int64_t duration = 0;
+  if (timed != S_OK || end < start || __builtin_sub_overflow(end, start, &duration)) duration = 0;
+  packet->duration = duration;
   packet->time_base = kHundredNanoseconds;
   if (sample->IsSyncPoint() == S_OK) packet->flags |= AV_PKT_FLAG_KEY;
   return packet;
@@ -186,7 +189,7 @@ bool CDecoderFilter::DeliverFrame() {
   auto* sample = new CLibrarySample(std::move(delivered));
   if (start != AV_NOPTS_VALUE) {
     REFERENCE_TIME begin = start;
-    REFERENCE_TIME end = start + duration;
+    REFERENCE_TIME end = SaturatingAdd(start, duration);
     sample->SetTime(&begin, duration > 0 ? &end : nullptr);
   }
   const HRESULT hr = output_.Deliver(sample);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dshow/reference_clock.h"
 #include "library_sample.h"
 #include "media_types.h"
 
@@ -225,6 +226,8 @@ HRESULT CMediaSplitter::Open(IAsyncReader* reader) {
   startOffset_ = context.start_time != AV_NOPTS_VALUE
                      ? av_rescale_q(context.start_time, AV_TIME_BASE_Q, kHundredNanoseconds)
                      : 0;
+  // A start the rescaling could not hold counts as none.
+  if (startOffset_ == AV_NOPTS_VALUE) startOffset_ = 0;
   for (const int index : {video, audio}) {
     if (index < 0) continue;
     const bool isVideo = index == video;
@@ -312,7 +315,7 @@ void CMediaSplitter::ReadPackets() {
     auto* sample = new CLibrarySample(std::move(delivered), found->budget);
     if (time != AV_NOPTS_VALUE) {
       REFERENCE_TIME start = toUnits(time);
-      REFERENCE_TIME end = start + sample->Packet()->duration;
+      REFERENCE_TIME end = SaturatingAdd(start, sample->Packet()->duration);
       sample->SetTime(&start, sample->Packet()->duration > 0 ? &end : nullptr);
     }
     found->pin->Queue(sample);

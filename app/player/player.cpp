@@ -60,6 +60,7 @@ void Player::SetFileName(const std::string& file) {
 
 bool Player::Play() {
   if (state_ == State::kPlaying) return true;
+  if (state_ == State::kStopped) playStartedAt_ = SteadyTime();
   if (!graph_ && !Load()) {
     Release();
     return false;

@@ -77,6 +77,8 @@ class Player {
 
   // Waits up to timeoutMs until every renderer had its end of stream; false without a file.
   bool WaitForEnd(long timeoutMs);
+  // SteadyTime() when the last Play from stopped began (-1: never).
+  REFERENCE_TIME PlayStartedAt() const { return playStartedAt_; }
   // Counts a graph load; a file loaded once and resumed twice counts once.
   int Loads() const { return loads_; }
 
@@ -97,6 +99,7 @@ class Player {
   std::vector<Rendering> renderers_;  // in the splitter's pin order
   bool systemClock_ = true;
   int loads_ = 0;
+  REFERENCE_TIME playStartedAt_ = -1;
 
   // What the last graph reported when it was released.
   std::vector<std::string> lastFilters_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 namespace quorbel::dshow {
 
@@ -128,13 +129,15 @@ CBaseRenderer::Wait CBaseRenderer::WaitForTime(REFERENCE_TIME streamStart, bool 
     if (!timed || !clock_) return Wait::kPresent;
     REFERENCE_TIME now = 0;
     clock_->GetTime(&now);
-    const REFERENCE_TIME due = runStart_ + streamStart;
+    const REFERENCE_TIME due = SaturatingAdd(runStart_, streamStart);
     if (now < due) {
       const REFERENCE_TIME wait = std::min(due - now, kWaitSlice);
       changed_.wait_for(lock, std::chrono::microseconds(wait / 10));
       continue;
     }
-    distance = now - due;
+    distance = SaturatingAdd(now, due == std::numeric_limits<REFERENCE_TIME>::min()
+                                      ? std::numeric_limits<REFERENCE_TIME>::max()
+                                      : -due);
     return DropsLateSamples() && distance > kDropLimit ? Wait::kDrop : Wait::kPresent;
   }
 }
@@ -154,6 +157,7 @@ HRESULT CBaseRenderer::Receive(IMediaSample* sample) {
     return S_OK;
   }
   ++stats_.rendered;
+  if (stats_.firstPresentedAt < 0) stats_.firstPresentedAt = SteadyTime();
   if (!timed) {
     ++stats_.untimed;
     return S_OK;

@@ -29,6 +29,7 @@ struct RenderStats {
   REFERENCE_TIME maxDistance = 0;  // the largest distance between a presentation and the clock
   REFERENCE_TIME firstStart = -1;  // stream times of the first and last sample presented
   REFERENCE_TIME lastStart = -1;
+  REFERENCE_TIME firstPresentedAt = -1;  // SteadyTime() when the first sample was presented
   bool endOfStream = false;
 };
 

@@ -1,5 +1,7 @@
 #include "dshow/reference_clock.h"
 
+#include <limits>
+
 namespace quorbel::dshow {
 
 HRESULT CSystemClock::NonDelegatingQueryInterface(REFIID iid, void** object) {
@@ -17,6 +19,12 @@ HRESULT CSystemClock::GetTime(REFERENCE_TIME* time) {
 REFERENCE_TIME SteadyTime() {
   using Units = std::chrono::duration<REFERENCE_TIME, std::ratio<1, kUnitsPerSecond>>;
   return std::chrono::duration_cast<Units>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+REFERENCE_TIME SaturatingAdd(REFERENCE_TIME a, REFERENCE_TIME b) {
+  REFERENCE_TIME sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<REFERENCE_TIME>::max() : std::numeric_limits<REFERENCE_TIME>::min();
 }
 
 }  // namespace quorbel::dshow

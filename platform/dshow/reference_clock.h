@@ -41,4 +41,8 @@ class CSystemClock final : public IReferenceClock, public CUnknown {
 // The steady clock's time in 100-nanosecond units.
 REFERENCE_TIME SteadyTime();
 
+// a + b, held at the type's limits instead of overflowing (times read from damaged files can be
+// anything).
+REFERENCE_TIME SaturatingAdd(REFERENCE_TIME a, REFERENCE_TIME b);
+
 }  // namespace quorbel::dshow

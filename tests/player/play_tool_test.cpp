@@ -82,6 +82,8 @@ TEST(PlayRun, ReportsTheGraphAndWhatWasPresented) {
   EXPECT_GT(report.streams[0].stats.rendered, 0);
   EXPECT_GE(report.playedSeconds, 0.5);
   EXPECT_GE(report.maxClockDistanceMs, 0);
+  EXPECT_GE(report.firstFrameMs, 0);
+  EXPECT_NE(FormatJson(report).find("\"first_frame_ms\": "), std::string::npos);
 }
 
 TEST(PlayRun, EveryRealSampleEndsWithoutACrashOrAHang) {

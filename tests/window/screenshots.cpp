@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
 
   // The selected row's file in the preview pane: paused a second in.
   QTest::mouseClick(window.Preview()->ButtonPlay(), Qt::LeftButton);
-  const VideoWidget* video = window.Preview()->MoviePlayer1()->Video();
+  const quorbel::window::VideoWidget* video = window.Preview()->MoviePlayer1()->Video();
   QTest::qWait(1000);
   QTest::mouseClick(window.Preview()->ButtonPause(), Qt::LeftButton);
   if (video->Frame().isNull()) {

@@ -117,6 +117,10 @@ PlayReport RunPlay(const PlayOptions& options, const com::Registry& registry,
   report.streams = player.Streams();
   for (const player::StreamReport& stream : report.streams) {
     if (!stream.video) continue;
+    if (stream.stats.firstPresentedAt >= 0 && player.PlayStartedAt() >= 0) {
+      report.firstFrameMs =
+          static_cast<double>(stream.stats.firstPresentedAt - player.PlayStartedAt()) / dshow::kUnitsPerMs;
+    }
     report.maxClockDistanceMs = std::max(report.maxClockDistanceMs,
                                          static_cast<double>(stream.stats.maxDistance) / dshow::kUnitsPerMs);
   }
@@ -135,6 +139,7 @@ std::string FormatText(const PlayReport& report) {
   }
   text += "max clock distance: " + Number(report.maxClockDistanceMs, 1) + " ms\n";
   text += "played: " + Number(report.playedSeconds, 2) + " s\n";
+  if (report.firstFrameMs >= 0) text += "first frame: " + Number(report.firstFrameMs, 1) + " ms after Play\n";
   return text;
 }
 
@@ -152,7 +157,9 @@ std::string FormatJson(const PlayReport& report) {
             ", \"late\": " + std::to_string(stream.stats.late) + "}";
   }
   json += "], \"max_clock_distance_ms\": " + Number(report.maxClockDistanceMs, 3) +
-          ", \"played_s\": " + Number(report.playedSeconds, 3) + "}";
+          ", \"played_s\": " + Number(report.playedSeconds, 3);
+  if (report.firstFrameMs >= 0) json += ", \"first_frame_ms\": " + Number(report.firstFrameMs, 1);
+  json += "}";
   return json;
 }
 

@@ -26,7 +26,8 @@ struct PlayReport {
   std::vector<player::StreamReport> streams;
   double maxClockDistanceMs = 0;  // of the video streams
   double playedSeconds = 0;
-  bool ended = false;  // every stream reached its end
+  double firstFrameMs = -1;  // from Play to the first video frame presented; -1: none
+  bool ended = false;        // every stream reached its end
 };
 
 // Parses the arguments after the program's name; false with `error` set on bad usage.
