@@ -122,10 +122,11 @@ HRESULT CDecoderOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_
   return allocator->SetProperties(properties, &actual);
 }
 
-CDecoderFilter::CDecoderFilter(bool video)
+CDecoderFilter::CDecoderFilter(bool video, int threads)
     : CBaseFilter(video ? u"Video Decoder" : u"Audio Decoder", nullptr, &filterLock_,
                   video ? CLSID_VideoDecoder : CLSID_AudioDecoder),
       video_(video),
+      threads_(threads),
       input_(this, &filterLock_),
       output_(this, &filterLock_) {}
 
@@ -147,8 +148,8 @@ HRESULT CDecoderFilter::OpenDecoder(const AM_MEDIA_TYPE& type) {
   stream_.Adopt(std::move(context));
   try {
     media::Decoder& decoder = stream_.DecoderOf(0);
-    // Video decodes on every core; audio is cheap enough for one thread.
-    if (decoder.Open(video_ ? 0 : 1) < 0) {
+    // Audio is cheap enough for one thread.
+    if (decoder.Open(video_ ? threads_ : 1) < 0) {
       stream_.Close();
       return VFW_E_TYPE_NOT_ACCEPTED;
     }

@@ -55,8 +55,9 @@ class CDecoderOutputPin final : public CBaseOutputPin {
 
 class CDecoderFilter final : public CBaseFilter {
  public:
-  // `video`: a video decoder, else an audio decoder.
-  explicit CDecoderFilter(bool video);
+  // `video`: a video decoder, else an audio decoder. `threads`: the video decoder's threads
+  // (0: one per core); audio decodes on one.
+  CDecoderFilter(bool video, int threads);
 
   int GetPinCount() override { return 2; }
   CBasePin* GetPin(int index) override;
@@ -75,6 +76,7 @@ class CDecoderFilter final : public CBaseFilter {
   bool DeliverFrame();
 
   const bool video_;
+  const int threads_;
   CCritSec filterLock_;
   CDecoderInputPin input_;
   CDecoderOutputPin output_;

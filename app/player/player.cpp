@@ -113,7 +113,7 @@ bool Player::Load() {
     if (!OfferedMajorType(stream.Get(), major)) continue;
     if (major != MEDIATYPE_Video && major != MEDIATYPE_Audio) continue;
     const bool video = major == MEDIATYPE_Video;
-    const ComPtr<IBaseFilter> decoder(new CDecoderFilter(video));
+    const ComPtr<IBaseFilter> decoder(new CDecoderFilter(video, codecThreads_));
     if (FAILED(graph_->AddFilter(decoder.Get(), video ? u"Video Decoder" : u"Audio Decoder"))) continue;
     if (FAILED(graph_->ConnectDirect(stream.Get(), PinAt(decoder.Get(), PINDIR_INPUT), nullptr))) {
       graph_->RemoveFilter(decoder.Get());

@@ -54,6 +54,9 @@ class Player {
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
+  // Threads of the video decoders of the next load (0, the default: one per core).
+  void SetCodecThreads(int threads) { codecThreads_ = threads; }
+
   // The file the next Play loads; a file that is loaded is stopped and released first.
   void SetFileName(const std::string& file);
   const std::string& FileName() const { return fileName_; }
@@ -99,6 +102,7 @@ class Player {
   std::vector<Rendering> renderers_;  // in the splitter's pin order
   bool systemClock_ = true;
   int loads_ = 0;
+  int codecThreads_ = 0;
   REFERENCE_TIME playStartedAt_ = -1;
 
   // What the last graph reported when it was released.

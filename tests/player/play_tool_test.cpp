@@ -72,6 +72,7 @@ TEST(PlayRun, ReportsTheGraphAndWhatWasPresented) {
   PlayOptions options;
   options.file = fixtures::Path(fixtures::Fixture::kAviMpeg4Mp3);
   options.seconds = 0.5;
+  options.codecThreads = 1;  // see player_test.cpp
   player::NullRendererFactory renderers;
   const PlayReport report = RunPlay(options, com::Registry("/nonexistent/registry"), renderers);
   ASSERT_TRUE(report.played);
@@ -98,6 +99,7 @@ TEST(PlayRun, EveryRealSampleEndsWithoutACrashOrAHang) {
     PlayOptions options;
     options.file = entry.path().string();
     options.seconds = 0.5;
+    options.codecThreads = 1;  // see player_test.cpp
     const PlayReport report = RunPlay(options, com::Registry("/nonexistent/registry"), renderers);
     ++files;
     played += report.played ? 1 : 0;

@@ -73,6 +73,13 @@ class PlayerTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
+  // One decoding thread: the libraries' frame threads synchronise in ways a thread checker
+  // cannot see.
+  std::unique_ptr<Player> MakePlayer(Registry registry) {
+    auto player = std::make_unique<Player>(std::move(registry), renderers_);
+    player->SetCodecThreads(1);
+    return player;
+  }
   Registry EmptyRegistry() { return Registry(dir_ / "empty-registry"); }
   // A registry with the WMV Parser, registered as reg.sh registers it for a user.
   Registry RegistryWithWmvParser() {
@@ -90,7 +97,8 @@ class PlayerTest : public ::testing::Test {
 
 TEST_F(PlayerTest, FramesAndSamplesArriveInOrderWithTheirTimes) {
   const std::string file = fixtures::Path(Fixture::kMp4H264Aac);
-  Player player(EmptyRegistry(), renderers_);
+  const std::unique_ptr<Player> owned = MakePlayer(EmptyRegistry());
+  Player& player = *owned;
   player.SetFileName(file);
   ASSERT_TRUE(player.Play());
   ASSERT_TRUE(player.WaitForEnd(kEndLimitMs));
@@ -119,7 +127,8 @@ TEST_F(PlayerTest, FramesAndSamplesArriveInOrderWithTheirTimes) {
 
 TEST_F(PlayerTest, PauseHoldsAndPlayResumesWithoutReloading) {
   const std::string file = fixtures::Path(Fixture::kVideoOnly);
-  Player player(EmptyRegistry(), renderers_);
+  const std::unique_ptr<Player> owned = MakePlayer(EmptyRegistry());
+  Player& player = *owned;
   player.SetFileName(file);
   ASSERT_TRUE(player.Play());
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -144,7 +153,8 @@ TEST_F(PlayerTest, PauseHoldsAndPlayResumesWithoutReloading) {
 
 TEST_F(PlayerTest, StopReleasesTheFileAndPlayLoadsItAgain) {
   const std::string file = fixtures::Path(Fixture::kAviMpeg4Mp3);
-  Player player(EmptyRegistry(), renderers_);
+  const std::unique_ptr<Player> owned = MakePlayer(EmptyRegistry());
+  Player& player = *owned;
   player.SetFileName(file);
   ASSERT_TRUE(player.Play());
   EXPECT_GT(OpenDescriptors(file), 0);
@@ -162,7 +172,8 @@ TEST_F(PlayerTest, StopReleasesTheFileAndPlayLoadsItAgain) {
 TEST_F(PlayerTest, NewFileReplacesTheOld) {
   const std::string first = fixtures::Path(Fixture::kMp4H264Aac);
   const std::string second = fixtures::Path(Fixture::kAudioOnly);
-  Player player(EmptyRegistry(), renderers_);
+  const std::unique_ptr<Player> owned = MakePlayer(EmptyRegistry());
+  Player& player = *owned;
   player.SetFileName(first);
   ASSERT_TRUE(player.Play());
   player.SetFileName(second);
@@ -183,7 +194,8 @@ TEST_F(PlayerTest, WindowsMediaFilesTakeTheWmvParserWhenRegistered) {
   for (const std::string& file : files) {
     for (const bool withParser : {true, false}) {
       SCOPED_TRACE(file + (withParser ? " with" : " without") + " the WMV Parser registered");
-      Player player(withParser ? registered : EmptyRegistry(), renderers_);
+      const std::unique_ptr<Player> owned = MakePlayer(withParser ? registered : EmptyRegistry());
+      Player& player = *owned;
       player.SetFileName(file);
       ASSERT_TRUE(player.Play());
       const std::vector<std::string> filters = player.FilterNames();
@@ -197,7 +209,8 @@ TEST_F(PlayerTest, WindowsMediaFilesTakeTheWmvParserWhenRegistered) {
     }
   }
   // Other files are the libraries' splitter's, registered WMV Parser or not.
-  Player player(registered, renderers_);
+  const std::unique_ptr<Player> owned = MakePlayer(registered);
+  Player& player = *owned;
   player.SetFileName(fixtures::Path(Fixture::kMp4H264Aac));
   ASSERT_TRUE(player.Play());
   EXPECT_EQ(player.FilterNames().at(1), "Media Splitter");
@@ -220,7 +233,8 @@ TEST_F(PlayerTest, FilesThatCannotPlayPlayNothingAndRaiseNothing) {
   const Registry registered = RegistryWithWmvParser();
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
-    Player player(registered, renderers_);
+    const std::unique_ptr<Player> owned = MakePlayer(registered);
+    Player& player = *owned;
     player.SetFileName(file);
     EXPECT_FALSE(player.Play());
     EXPECT_FALSE(player.Loaded());

@@ -100,6 +100,7 @@ PlayReport RunPlay(const PlayOptions& options, const com::Registry& registry,
                    player::RendererFactory& renderers) {
   PlayReport report;
   player::Player player(registry, renderers);
+  player.SetCodecThreads(options.codecThreads);
   player.SetFileName(options.file);
   report.played = player.Play();
   while (report.played) {

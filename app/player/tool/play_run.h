@@ -18,6 +18,7 @@ struct PlayOptions {
   bool nullVideo = false;
   bool nullAudio = false;
   std::optional<double> seconds;  // stop after this much stream time
+  int codecThreads = 0;           // of the video decoders; not an argument
 };
 
 struct PlayReport {
