@@ -22,6 +22,7 @@
 #include "about_box.h"
 #include "options_dialog.h"
 #include "preview_pane.h"
+#include "preview_player.h"
 #include "setting_combo.h"
 #include "source_list_model.h"
 #include "title_text.h"
@@ -68,6 +69,7 @@ MainWindow::~MainWindow() {
   // The list's model reads the controller's rows: it goes before them.
   sourceList_->setModel(nullptr);
   delete model_;
+  previewController_.reset();
   controller_.reset();
 }
 
@@ -115,6 +117,7 @@ void MainWindow::BuildLayout() {
   auto* lower = new QHBoxLayout();
   lower->setSpacing(6);
   preview_ = new PreviewPane(central);
+  previewController_ = std::make_unique<PreviewController>(*controller_, *preview_->MoviePlayer1());
   groups_ = BuildSettingsGroups(central, settings_.Controls);
   lower->addWidget(preview_);
   lower->addWidget(groups_.videoGroup, 1);

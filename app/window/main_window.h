@@ -12,6 +12,7 @@
 #include "core/additional_options.h"
 #include "core/batch/batch_controller.h"
 #include "core/main_settings.h"
+#include "preview_controller.h"
 #include "settings_groups.h"
 #include "tool_strip.h"
 #include "window_batch_view.h"
@@ -45,7 +46,7 @@ struct WindowActions {
   QAction* uncheckAllItems = nullptr;
   QAction* removeSelectedItems = nullptr;
   QAction* removeAllItems = nullptr;
-  QAction* playSelectedFile = nullptr;  // disabled until the preview has a player
+  QAction* playSelectedFile = nullptr;  // the preview's Play
   QAction* stop = nullptr;              // Esc: the Stop button
   QAction* removeRow = nullptr;         // Delete: the Remove button
 };
@@ -72,6 +73,7 @@ class MainWindow : public QMainWindow {
   void AddFilesLater(const QStringList& files);
 
   app::BatchController& Controller() { return *controller_; }
+  PreviewController& PreviewHandlers() { return *previewController_; }
   app::MainSettings& Settings() { return settings_; }
   app::AdditionalOptions& Options() { return options_; }
   const ToolStrip& Strip() const { return strip_; }
@@ -127,6 +129,8 @@ class MainWindow : public QMainWindow {
   WindowBatchView view_;
   // Last: it goes first, ending the engine's threads before anything they report to.
   std::unique_ptr<app::BatchController> controller_;
+  // Made once the pane's player exists; it goes before the controller it reads.
+  std::unique_ptr<PreviewController> previewController_;
 
   ToolStrip strip_;
   SettingsGroups groups_;

@@ -22,6 +22,7 @@
 #include "main_window.h"
 #include "media_files.h"
 #include "options_dialog.h"
+#include "preview_pane.h"
 #include "setting_combo.h"
 #include "source_list_model.h"
 #include "user_dialogs.h"
@@ -80,7 +81,6 @@ void MainWindow::BuildMenus() {
   actions_.removeAllItems = AddAction(popupMenu1_, "Remove All Items");
   popupMenu1_->addSeparator();
   actions_.playSelectedFile = AddAction(popupMenu1_, "Play Selected File");
-  actions_.playSelectedFile->setEnabled(false);
 
   actions_.stop = new QAction(QStringLiteral("Stop"), this);
   actions_.stop->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -137,9 +137,19 @@ void MainWindow::ConnectControls() {
   connect(actions_.removeAllItems, &QAction::triggered, this,
           [this] { Run([this] { controller_->RemoveAllItems1Click(); }); });
   connect(sourceList_, &QWidget::customContextMenuRequested, this, &MainWindow::ShowPopupMenu);
-  connect(
-      sourceList_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-      [this](const QModelIndex& current) { controller_->SelectRow(current.isValid() ? current.row() : -1); });
+  connect(sourceList_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) {
+            controller_->SelectRow(current.isValid() ? current.row() : -1);
+            if (current.isValid()) previewController_->ListView1SelectItem(current.row());
+          });
+  connect(preview_->ButtonPlay(), &QToolButton::clicked, this,
+          [this] { previewController_->ButtonPlayClick(); });
+  connect(actions_.playSelectedFile, &QAction::triggered, this,
+          [this] { previewController_->ButtonPlayClick(); });
+  connect(preview_->ButtonPause(), &QToolButton::clicked, this,
+          [this] { previewController_->ButtonPauseClick(); });
+  connect(preview_->ButtonStop(), &QToolButton::clicked, this,
+          [this] { previewController_->ButtonStopClick(); });
 
   connect(strip_.comboOutputFormat, &SettingCombo::Chosen, this, &MainWindow::ShowOutputFormatChange);
   connect(strip_.comboOutputFormat, &SettingCombo::AboutToPopUp, this, [this] {
@@ -153,6 +163,8 @@ void MainWindow::ConnectControls() {
 }
 
 void MainWindow::ConnectView() {
+  connect(&view_, &WindowBatchView::PreviewStopRequested, this,
+          [this] { previewController_->StopPreview(); });
   connect(&view_, &WindowBatchView::RowsReplaced, this, [this] {
     model_->RowsReplaced();
     RefreshSelection();

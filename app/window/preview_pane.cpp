@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "preview_player.h"
 #include "tool_strip.h"
 
 namespace quorbel::window {
@@ -17,14 +18,13 @@ QToolButton* PreviewButton(QWidget* parent, const char* hint, const char* iconNa
   button->setIcon(ThemeIcon(iconName, fallback));
   button->setMinimumSize(31, 29);
   button->setFocusPolicy(Qt::StrongFocus);
-  button->setEnabled(false);
   SetHint(button, QString::fromLatin1(hint));
   return button;
 }
 
 }  // namespace
 
-PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent) {
+PreviewPane::PreviewPane(QWidget* parent, com::Registry registry) : QWidget(parent) {
   panelPlay_ = new QFrame(this);
   panelPlay_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   panelPlay_->setMinimumSize(166, 122);
@@ -34,6 +34,8 @@ PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent) {
   panelPlay_->setAccessibleName(QStringLiteral("Preview"));
   auto* slot = new QVBoxLayout(panelPlay_);
   slot->setContentsMargins(1, 1, 1, 1);
+  moviePlayer1_ = new PreviewPlayer(panelPlay_, std::move(registry));
+  slot->addWidget(moviePlayer1_);
 
   buttonPlay_ = PreviewButton(this, "Play", "media-playback-start", QStyle::SP_MediaPlay);
   buttonPause_ = PreviewButton(this, "Pause", "media-playback-pause", QStyle::SP_MediaPause);

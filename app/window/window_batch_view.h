@@ -29,6 +29,7 @@ class WindowBatchView : public QObject, public app::BatchView {
   bool RunOffUiThread(std::function<void()> work) override;
   void PostToUiThread(std::function<void()> task) override;
 
+  void StopPreview() override { emit PreviewStopRequested(); }
   void ScrollToRow(int row) override { emit ScrollRequested(row); }
   void RowsChanged() override { emit RowsReplaced(); }
   void RowChanged(int row) override { emit RowUpdated(row); }
@@ -37,6 +38,7 @@ class WindowBatchView : public QObject, public app::BatchView {
   void OutputFolderChanged() override { emit OutputFolderUpdated(); }
 
  signals:
+  void PreviewStopRequested();
   void ScrollRequested(int row);
   void RowsReplaced();
   void RowUpdated(int row);

@@ -256,11 +256,43 @@ std::vector<ComPtr<IMediaSeeking>> CFilterGraph::SeekingPins() {
   return seeking;
 }
 
+HRESULT CFilterGraph::SetSyncSource(IReferenceClock* clock) {
+  const std::lock_guard lock(filtersMutex_);
+  if (state_ != State_Stopped) return VFW_E_NOT_STOPPED;
+  clock_ = ComPtr<IReferenceClock>(clock);
+  return S_OK;
+}
+
+REFERENCE_TIME CFilterGraph::StreamTime() {
+  const std::lock_guard lock(filtersMutex_);
+  if (state_ != State_Running || !clock_) return pausedStreamTime_;
+  REFERENCE_TIME now = 0;
+  clock_->GetTime(&now);
+  return std::max<REFERENCE_TIME>(0, now - runStart_);
+}
+
 HRESULT CFilterGraph::Pause() {
-  if (State() == State_Stopped) {
-    const std::lock_guard lock(eventsMutex_);
-    completed_.clear();
-    abortCode_ = 0;
+  const FILTER_STATE before = State();
+  if (before == State_Stopped) {
+    {
+      const std::lock_guard lock(eventsMutex_);
+      completed_.clear();
+      abortCode_ = 0;
+    }
+    ComPtr<IReferenceClock> clock;
+    {
+      const std::lock_guard lock(filtersMutex_);
+      clock = clock_;
+      pausedStreamTime_ = 0;
+    }
+    for (const ComPtr<IBaseFilter>& filter : Filters()) {
+      const ComPtr<IMediaFilter> timed = filter.As<IMediaFilter>();
+      if (timed) timed->SetSyncSource(clock.Get());
+    }
+  } else if (before == State_Running) {
+    const REFERENCE_TIME streamTime = StreamTime();
+    const std::lock_guard lock(filtersMutex_);
+    pausedStreamTime_ = streamTime;
   }
   for (const ComPtr<IBaseFilter>& filter : DownstreamFirst()) {
     const HRESULT hr = filter->Pause();
@@ -283,8 +315,18 @@ HRESULT CFilterGraph::Run() {
     const HRESULT hr = Pause();
     if (FAILED(hr)) return hr;
   }
+  REFERENCE_TIME start = 0;
+  {
+    const std::lock_guard lock(filtersMutex_);
+    if (clock_) {
+      REFERENCE_TIME now = 0;
+      clock_->GetTime(&now);
+      start = now - pausedStreamTime_;
+    }
+    runStart_ = start;
+  }
   for (const ComPtr<IBaseFilter>& filter : DownstreamFirst()) {
-    const HRESULT hr = filter->Run(0);
+    const HRESULT hr = filter->Run(start);
     if (FAILED(hr)) return hr;
   }
   const std::lock_guard lock(filtersMutex_);
@@ -300,6 +342,7 @@ HRESULT CFilterGraph::Stop() {
   }
   const std::lock_guard lock(filtersMutex_);
   state_ = State_Stopped;
+  pausedStreamTime_ = 0;
   return result;
 }
 

@@ -4,9 +4,11 @@
 // renderers, and builds the start of a playback chain from the registry: a file source and
 // the registered filter of highest merit that takes the source's output.
 //
-// There is no reference clock: Run starts every filter at time 0 and renderers present
-// samples as they come. Renderers are the filters without output pins; "complete" means each
-// of them has raised EC_COMPLETE.
+// Without a reference clock Run starts every filter at time 0 and renderers present samples as
+// they come. With one (SetSyncSource), Run starts the filters at the clock's time, so that a
+// sample of stream time t is due at start + t, and a Run after Pause goes on from the stream
+// time the pause froze. Renderers are the filters without output pins; "complete" means each of
+// them has raised EC_COMPLETE.
 #pragma once
 
 #include <condition_variable>
@@ -18,6 +20,7 @@
 #include "com/com_ptr.h"
 #include "com/registry.h"
 #include "dshow/interfaces.h"
+#include "dshow/reference_clock.h"
 
 namespace quorbel::dshow {
 
@@ -51,6 +54,12 @@ class CFilterGraph final : public IFilterGraph, public IMediaEventSink, public C
 
   // The filters in the order they were added.
   std::vector<ComPtr<IBaseFilter>> Filters();
+
+  // The clock renderers present by (null: none). Given to every filter that takes a clock
+  // (IMediaFilter) at each Pause from stopped.
+  HRESULT SetSyncSource(IReferenceClock* clock);
+  // The stream time now: 0 when stopped or without a clock, frozen while paused.
+  REFERENCE_TIME StreamTime();
 
   HRESULT Pause();
   HRESULT Run();
@@ -87,6 +96,9 @@ class CFilterGraph final : public IFilterGraph, public IMediaEventSink, public C
   std::mutex filtersMutex_;
   std::vector<ComPtr<IBaseFilter>> filters_;  // guarded by filtersMutex_
   FILTER_STATE state_ = State_Stopped;        // guarded by filtersMutex_
+  ComPtr<IReferenceClock> clock_;             // guarded by filtersMutex_
+  REFERENCE_TIME runStart_ = 0;               // clock time of stream time 0; guarded by filtersMutex_
+  REFERENCE_TIME pausedStreamTime_ = 0;       // guarded by filtersMutex_
 
   std::mutex eventsMutex_;
   std::condition_variable eventArrived_;

@@ -1,7 +1,8 @@
 // quorbel-screenshots OUTDIR SAMPLE_DIR: PNG pictures of the real window for the README, made on
 // the X server it runs on (scripts/screenshots.sh runs it under Xvfb): the empty window, the window
-// with files listed, the window during a conversion, the "Additional Options" dialog and the About
-// box. Every message is answered Yes; the conversion's progress is the engine's own.
+// with files listed, a file paused in the preview pane, the window during a conversion, the
+// "Additional Options" dialog and the About box. Every message is answered Yes; the conversion's progress is
+// the engine's own.
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
@@ -19,8 +20,11 @@
 #include "window/application_setup.h"
 #include "window/main_window.h"
 #include "window/options_dialog.h"
+#include "window/preview_pane.h"
+#include "window/preview_player.h"
 #include "window/setting_combo.h"
 #include "window/user_dialogs.h"
+#include "window/video_widget.h"
 
 namespace {
 
@@ -94,6 +98,18 @@ int main(int argc, char** argv) {
   QTest::mouseClick(window.Strip().buttonAddFile, Qt::LeftButton);
   window.SourceList()->selectRow(1);
   ok = Save(window, out, "window-files.png") && ok;
+
+  // The selected row's file in the preview pane: paused a second in.
+  QTest::mouseClick(window.Preview()->ButtonPlay(), Qt::LeftButton);
+  const quorbel::window::VideoWidget* video = window.Preview()->MoviePlayer1()->Video();
+  QTest::qWait(1000);
+  QTest::mouseClick(window.Preview()->ButtonPause(), Qt::LeftButton);
+  if (video->Frame().isNull()) {
+    std::fprintf(stderr, "screenshots: the preview shows no frame\n");
+    ok = false;
+  }
+  ok = Save(window, out, "window-preview.png") && ok;
+  QTest::mouseClick(window.Preview()->ButtonStop(), Qt::LeftButton);
 
   // During the conversion: taken when the first progress report of the first row is shown.
   QDir().mkpath(outputFolder);

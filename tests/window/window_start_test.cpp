@@ -103,7 +103,7 @@ class WindowStartTest : public QObject {
     QVERIFY(preview->PlayerSlot()->width() >= 166 && preview->PlayerSlot()->height() >= 122);
     QCOMPARE(preview->PlayerSlot()->frameShadow(), QFrame::Sunken);
     for (QToolButton* button : {preview->ButtonPlay(), preview->ButtonPause(), preview->ButtonStop()})
-      QVERIFY(!button->isEnabled());
+      QVERIFY(button->isEnabled());
     QCOMPARE(QStringList({preview->ButtonPlay()->toolTip(), preview->ButtonPause()->toolTip(),
                           preview->ButtonStop()->toolTip()}),
              QStringList({"Play", "Pause", "Stop"}));

@@ -1,0 +1,108 @@
+#include "library_sample.h"
+
+#include <utility>
+
+namespace quorbel::player {
+
+CLibrarySample::CLibrarySample(PacketPtr packet, std::shared_ptr<SampleBudget> budget)
+    : budget_(std::move(budget)), packet_(std::move(packet)) {
+  syncPoint_ = packet_ && (packet_->flags & AV_PKT_FLAG_KEY) != 0;
+}
+
+CLibrarySample::~CLibrarySample() {
+  packet_.reset();
+  if (budget_) budget_->Give();
+}
+
+CLibrarySample::CLibrarySample(FramePtr frame) : frame_(std::move(frame)) {}
+
+HRESULT CLibrarySample::QueryInterface(REFIID iid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  if (iid == IID_IUnknown || iid == IID_IMediaSample) {
+    *object = static_cast<IMediaSample*>(this);
+  } else if (iid == IID_ILibrarySample) {
+    *object = static_cast<ILibrarySample*>(this);
+  } else {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  AddRef();
+  return S_OK;
+}
+
+ULONG CLibrarySample::AddRef() {
+  return ++references_;
+}
+
+ULONG CLibrarySample::Release() {
+  const ULONG left = --references_;
+  if (left == 0) delete this;
+  return left;
+}
+
+HRESULT CLibrarySample::GetPointer(BYTE** buffer) {
+  if (buffer == nullptr) return E_POINTER;
+  *buffer = packet_ ? packet_->data : nullptr;
+  return S_OK;
+}
+
+LONG CLibrarySample::GetSize() {
+  return packet_ ? packet_->size : 0;
+}
+
+HRESULT CLibrarySample::GetTime(REFERENCE_TIME* start, REFERENCE_TIME* end) {
+  if (start == nullptr || end == nullptr) return E_POINTER;
+  if (!hasStart_) return VFW_E_SAMPLE_TIME_NOT_SET;
+  *start = start_;
+  if (!hasEnd_) {
+    *end = start_ + 1;
+    return VFW_S_NO_STOP_TIME;
+  }
+  *end = end_;
+  return S_OK;
+}
+
+HRESULT CLibrarySample::SetTime(REFERENCE_TIME* start, REFERENCE_TIME* end) {
+  hasStart_ = start != nullptr;
+  hasEnd_ = hasStart_ && end != nullptr;
+  start_ = hasStart_ ? *start : 0;
+  end_ = hasEnd_ ? *end : 0;
+  return S_OK;
+}
+
+HRESULT CLibrarySample::IsSyncPoint() {
+  return syncPoint_ ? S_OK : S_FALSE;
+}
+
+HRESULT CLibrarySample::SetSyncPoint(BOOL syncPoint) {
+  syncPoint_ = syncPoint != FALSE;
+  return S_OK;
+}
+
+HRESULT CLibrarySample::IsPreroll() {
+  return preroll_ ? S_OK : S_FALSE;
+}
+
+HRESULT CLibrarySample::SetPreroll(BOOL preroll) {
+  preroll_ = preroll != FALSE;
+  return S_OK;
+}
+
+LONG CLibrarySample::GetActualDataLength() {
+  return GetSize();
+}
+
+HRESULT CLibrarySample::SetActualDataLength(LONG length) {
+  return length == GetSize() ? S_OK : VFW_E_BUFFER_OVERFLOW;
+}
+
+HRESULT CLibrarySample::IsDiscontinuity() {
+  return discontinuity_ ? S_OK : S_FALSE;
+}
+
+HRESULT CLibrarySample::SetDiscontinuity(BOOL discontinuity) {
+  discontinuity_ = discontinuity != FALSE;
+  return S_OK;
+}
+
+}  // namespace quorbel::player

@@ -1,0 +1,58 @@
+// quorbel-play FILE [--json] [--null-video] [--null-audio] [--seconds S]
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "play_run.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: quorbel-play FILE [--json] [--null-video] [--null-audio] [--seconds S]\n"
+    "Plays FILE through the preview's filter graph (the registered splitter, else the libraries'\n"
+    "demuxers; decoders; renderers timed by the reference clock) and reports the graph's filters,\n"
+    "per stream the frames or sample blocks rendered, dropped and late, the largest distance\n"
+    "between a video frame's presentation and the clock, and the seconds played.\n"
+    "\n"
+    "  --json         one JSON object instead of text\n"
+    "  --null-video   video into a null renderer (this tool has no window: always so)\n"
+    "  --null-audio   audio into a null renderer, timed by the system clock\n"
+    "  --seconds S    stop after S seconds of playback\n"
+    "\n"
+    "The registry of splitters is $QUORBEL_REGISTRY, else ~/.local/share/quorbel/registry.\n"
+    "Exit status: 0 played, 1 the file cannot be played, 2 bad usage.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  for (const std::string& argument : arguments) {
+    if (argument == "--help" || argument == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
+  quorbel::playtool::PlayOptions options;
+  std::string error;
+  if (!quorbel::playtool::ParsePlayArguments(arguments, options, error)) {
+    std::fprintf(stderr, "quorbel-play: %s\n%s", error.c_str(), kUsage);
+    return 2;
+  }
+  // The libraries' complaints about damaged data would bury the report.
+  av_log_set_level(AV_LOG_FATAL);
+  quorbel::player::NullRendererFactory renderers;
+  const quorbel::playtool::PlayReport report =
+      quorbel::playtool::RunPlay(options, quorbel::com::Registry::Default(), renderers);
+  const std::string output =
+      options.json ? quorbel::playtool::FormatJson(report) + "\n" : quorbel::playtool::FormatText(report);
+  std::fputs(output.c_str(), stdout);
+  if (!report.played) {
+    std::fprintf(stderr, "quorbel-play: %s cannot be played\n", options.file.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Measures preview playback through quorbel-play (null renderers, system clock) on generated
+# 1280x720 H.264 + AAC clips:
+#   - wall time against the clip's length (target: within 2 %),
+#   - the largest distance between a video frame's presentation and the clock (target: 20 ms),
+#   - video frames dropped and late (target: none dropped),
+#   - CPU beyond the decoders' own: playing's CPU minus quorbel-bench-decode's on the same clip,
+#     per second of playback (target: under half a core),
+#   - peak memory of a clip three times as long (target: flat, ratio near 1),
+#   - the time from Play to the first frame presented (target: 300 ms).
+#   bench/play.sh [--quick]    (--quick: 6 s and 2 s clips instead of 30 s and 10 s)
+# Builds what it needs in build/release (or QUORBEL_BENCH_BUILD), caches the clips in
+# <build>/bench-cache. Exits non-zero only when something could not run.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(dirname "$here")
+quick=0
+case "${1:-}" in
+  --quick) quick=1 ;;
+  -h|--help) sed -n '2,14s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  "") ;;
+  *) echo "bench: unknown argument '$1' (try --help)" >&2; exit 2 ;;
+esac
+
+build=${QUORBEL_BENCH_BUILD:-$top/build/release}
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORBEL_BENCH=ON >/dev/null
+fi
+grep -q '^QUORBEL_BENCH:BOOL=ON$' "$build/CMakeCache.txt" || cmake "$build" -DQUORBEL_BENCH=ON >/dev/null
+cmake --build "$build" -j2 --target quorbel-play quorbel-bench-gen quorbel-bench-measure quorbel-bench-decode >&2
+
+play=$build/app/player/quorbel-play
+gen=$build/bench/quorbel-bench-gen
+measurer=$build/bench/quorbel-bench-measure
+decoder=$build/bench/quorbel-bench-decode
+
+if [ "$quick" = 1 ]; then long=6; short=2; else long=30; short=10; fi
+cache=$build/bench-cache/play
+mkdir -p "$cache"
+for seconds in "$long" "$short"; do
+  clip=$cache/hd-$seconds.mp4
+  [ -f "$clip" ] || { echo "bench: generating $(basename "$clip")" >&2; "$gen" hd "$clip" "$seconds"; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quorbel-play-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+# No registered splitter is needed for MP4; an empty registry keeps the run independent of the user's.
+export QUORBEL_REGISTRY=$work/registry
+
+field() { # JSON KEY: the number after "KEY": in the report
+  sed -n "s/.*\"$2\": \([0-9.]*\).*/\1/p" <<<"$1"
+}
+video_field() { # JSON KEY: of the video stream
+  sed -n "s/.*{\"type\": \"video\", \([^}]*\)}.*/\1/p" <<<"$1" | sed -n "s/.*\"$2\": \([0-9]*\).*/\1/p"
+}
+
+run_play() { # CLIP RESULT_FILE: prints the JSON report
+  "$measurer" "$2" "$play" "$1" --json --null-video --null-audio
+}
+
+for seconds in "$long" "$short"; do
+  clip=$cache/hd-$seconds.mp4
+  report=$(run_play "$clip" "$work/play-$seconds")
+  read -r wall cpu rss status <"$work/play-$seconds"
+  [ "$status" = 0 ] || { echo "bench: quorbel-play failed on $clip" >&2; exit 1; }
+  "$measurer" "$work/decode-$seconds" "$decoder" "$clip" >/dev/null
+  read -r _ decode_cpu _ decode_status <"$work/decode-$seconds"
+  [ "$decode_status" = 0 ] || { echo "bench: quorbel-bench-decode failed on $clip" >&2; exit 1; }
+  eval "wall_$seconds=$wall cpu_$seconds=$cpu rss_$seconds=$rss decode_$seconds=$decode_cpu"
+  eval "report_$seconds=\$report"
+done
+
+report=$report_30
+[ "$quick" = 1 ] && eval "report=\$report_$long"
+eval "wall=\$wall_$long cpu=\$cpu_$long decode=\$decode_$long rss_long=\$rss_$long rss_short=\$rss_$short"
+played=$(field "$report" played_s)
+distance=$(field "$report" max_clock_distance_ms)
+dropped=$(video_field "$report" dropped)
+late=$(video_field "$report" late)
+rendered=$(video_field "$report" rendered)
+first=$(field "$report" first_frame_ms)
+
+awk -v clip="$long" -v wall="$wall" -v played="$played" -v distance="$distance" -v dropped="$dropped" \
+    -v late="$late" -v rendered="$rendered" -v cpu="$cpu" -v decode="$decode" -v rl="$rss_long" \
+    -v rs="$rss_short" -v short="$short" -v first="${first:--1}" 'BEGIN {
+  off = (wall - clip) / clip * 100
+  beyond = (cpu - decode) / wall
+  printf "Playback of a %d s 1280x720 H.264 + AAC clip (null renderers, system clock)\n", clip
+  printf "  %-34s %8.2f s  (clip %d s, played %.2f s): %+.2f %%  %s\n", "wall time", wall, clip, played, off, (off <= 2 && off >= -2) ? "ok" : "MISSED (2 %)"
+  printf "  %-34s %8.2f ms  %s\n", "largest clock distance (video)", distance, distance <= 20 ? "ok" : "MISSED (20 ms)"
+  printf "  %-34s %8d of %d (late %d)  %s\n", "video frames dropped", dropped, rendered + dropped, late, dropped == 0 ? "ok" : "MISSED (none)"
+  printf "  %-34s %8.2f s CPU (decoding alone %.2f s)\n", "CPU of playing", cpu, decode
+  printf "  %-34s %8.3f of a core  %s\n", "CPU beyond decoding", beyond, beyond < 0.5 ? "ok" : "MISSED (0.5)"
+  printf "  %-34s %8.0f KiB (%d s clip) vs %.0f KiB (%d s): ratio %.2f\n", "peak memory", rl, clip, rs, short, rl / rs
+  printf "  %-34s %8.1f ms  %s\n", "first frame after Play", first, (first >= 0 && first <= 300) ? "ok" : "MISSED (300 ms)"
+}'

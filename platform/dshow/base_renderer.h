@@ -1,0 +1,105 @@
+// CBaseRenderer: a filter with one input pin that presents each sample when the graph's clock
+// reaches the sample's start time (stream time = clock time - the start given to Run). While
+// paused it holds the first sample that arrives (the graph can wait for that: every renderer
+// "ready"); while running it waits for each sample's time, presents it, and drops a sample that
+// comes later than the drop limit when the renderer drops at all. Without a clock, and for
+// samples without a time, it presents at once. An end of stream raises EC_COMPLETE.
+//
+// Streaming threads wait on the renderer's own mutex, never on the filter lock, so that a state
+// change (which holds the filter lock) can wake them.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include "com/com_ptr.h"
+#include "dshow/base_filter.h"
+#include "dshow/input_pin.h"
+#include "dshow/reference_clock.h"
+
+namespace quorbel::dshow {
+
+struct RenderStats {
+  int64_t rendered = 0;
+  int64_t dropped = 0;             // came later than the drop limit and were not presented
+  int64_t late = 0;                // presented, but more than the late limit after their time
+  int64_t untimed = 0;             // presented without a time
+  int64_t outOfOrder = 0;          // started before the sample presented last
+  REFERENCE_TIME maxDistance = 0;  // the largest distance between a presentation and the clock
+  REFERENCE_TIME firstStart = -1;  // stream times of the first and last sample presented
+  REFERENCE_TIME lastStart = -1;
+  REFERENCE_TIME firstPresentedAt = -1;  // SteadyTime() when the first sample was presented
+  bool endOfStream = false;
+};
+
+class CBaseRenderer;
+
+class CRendererInputPin final : public CBaseInputPin {
+ public:
+  CRendererInputPin(CBaseRenderer* renderer, CCritSec* lock);
+  HRESULT CheckMediaType(const CMediaType* type) override;
+  HRESULT Receive(IMediaSample* sample) override;
+  HRESULT EndOfStream() override;
+  HRESULT BeginFlush() override;
+
+ private:
+  CBaseRenderer* const renderer_;
+};
+
+class CBaseRenderer : public CBaseFilter, public IMediaFilter {
+ public:
+  static constexpr REFERENCE_TIME kLateLimit = 20 * kUnitsPerMs;
+  static constexpr REFERENCE_TIME kDropLimit = 100 * kUnitsPerMs;
+
+  CBaseRenderer(const WCHAR* name, REFCLSID clsid);
+  QUORBEL_DECLARE_IUNKNOWN
+  HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
+
+  int GetPinCount() override { return 1; }
+  CBasePin* GetPin(int index) override;
+
+  HRESULT Stop() override;
+  HRESULT Pause() override;
+  HRESULT Run(REFERENCE_TIME start) override;
+
+  HRESULT SetSyncSource(IReferenceClock* clock) override;
+  HRESULT GetSyncSource(IReferenceClock** clock) override;
+
+  // A sample arrived (and is held) while paused, or the stream ended, since the last Stop.
+  bool Ready();
+  RenderStats Stats();
+
+  // What the derived renderer decides.
+  virtual HRESULT CheckMediaType(const CMediaType* type) = 0;
+  // Presents one sample; called on the streaming thread, no lock held.
+  virtual HRESULT DoRenderSample(IMediaSample* sample) = 0;
+  // Whether samples later than kDropLimit are dropped (video) or presented late (audio).
+  virtual bool DropsLateSamples() const { return true; }
+  // Called on Stop, after the streaming thread has been released.
+  virtual void OnStopped() {}
+
+ protected:
+  friend class CRendererInputPin;
+  HRESULT Receive(IMediaSample* sample);
+  HRESULT EndOfStream();
+  void Wake();
+
+ private:
+  enum class Wait { kPresent, kDrop, kAbort };
+  // Waits until the sample at streamStart is due; tells what to do with it and the distance.
+  Wait WaitForTime(REFERENCE_TIME streamStart, bool timed, REFERENCE_TIME& distance);
+
+  CCritSec filterLock_;
+  CRendererInputPin pin_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  FILTER_STATE renderState_ = State_Stopped;  // guarded by mutex_
+  REFERENCE_TIME runStart_ = 0;               // guarded by mutex_
+  ComPtr<IReferenceClock> clock_;             // guarded by mutex_
+  bool ready_ = false;                        // guarded by mutex_
+  RenderStats stats_;                         // guarded by mutex_
+};
+
+}  // namespace quorbel::dshow

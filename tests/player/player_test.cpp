@@ -1,0 +1,249 @@
+// The player with null renderers: what arrives and when, Pause and Play, Stop, a new file, the
+// splitter the registry picks, and files that cannot play.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "media/input_session.h"
+#include "player.h"
+#include "quorbel/fixtures.h"
+
+namespace quorbel::player {
+namespace {
+
+using fixtures::Fixture;
+namespace fs = std::filesystem;
+
+constexpr long kEndLimitMs = 30000;
+
+// The frames the libraries decode from the file's main stream of `type`.
+int CountFrames(const std::string& path, AVMediaType type) {
+  media::InputSession session;
+  if (session.Open(path) < 0 || session.FindStreamInfo() < 0) return -1;
+  const int stream = av_find_best_stream(session.Context(), type, -1, -1, nullptr, 0);
+  if (stream < 0) return -1;
+  media::Decoder& decoder = session.DecoderOf(stream);
+  if (decoder.Open(1) < 0) return -1;
+  int count = 0;
+  PacketPtr packet = MakePacket();
+  FramePtr frame = MakeFrame();
+  auto drain = [&] {
+    while (decoder.Receive(frame.get()) >= 0) ++count;
+  };
+  while (session.ReadPacket(packet.get()) >= 0) {
+    if (packet->stream_index == stream) {
+      decoder.Send(packet.get());
+      drain();
+    }
+    av_packet_unref(packet.get());
+  }
+  decoder.Send(nullptr);
+  drain();
+  return count;
+}
+
+// Descriptors of this process open on `path`.
+int OpenDescriptors(const std::string& path) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (fs::equivalent(fs::read_symlink(entry.path(), error), path, error)) ++count;
+  }
+  return count;
+}
+
+const StreamReport* StreamOf(const std::vector<StreamReport>& streams, bool video) {
+  for (const StreamReport& stream : streams) {
+    if (stream.video == video) return &stream;
+  }
+  return nullptr;
+}
+
+class PlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/quorbel-player-XXXXXX";
+    dir_ = ::mkdtemp(name);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // One decoding thread: the libraries' frame threads synchronise in ways a thread checker
+  // cannot see.
+  std::unique_ptr<Player> MakePlayer(Registry registry) {
+    auto player = std::make_unique<Player>(std::move(registry), renderers_);
+    player->SetCodecThreads(1);
+    return player;
+  }
+  Registry EmptyRegistry() { return Registry(dir_ / "empty-registry"); }
+  // A registry with the WMV Parser, registered as reg.sh registers it for a user.
+  Registry RegistryWithWmvParser() {
+    const fs::path path = dir_ / "registry";
+    ::setenv("QUORBEL_REGISTRY", path.c_str(), 1);
+    const int status = std::system((std::string(QUORBEL_REG_SH) + " >/dev/null").c_str());
+    ::unsetenv("QUORBEL_REGISTRY");
+    EXPECT_EQ(status, 0);
+    return Registry(path);
+  }
+
+  fs::path dir_;
+  NullRendererFactory renderers_;
+};
+
+TEST_F(PlayerTest, FramesAndSamplesArriveInOrderWithTheirTimes) {
+  const std::string file = fixtures::Path(Fixture::kMp4H264Aac);
+  const std::unique_ptr<Player> owned = MakePlayer(EmptyRegistry());
+  Player& player = *owned;
+  player.SetFileName(file);
+  ASSERT_TRUE(player.Play());
+  ASSERT_TRUE(player.WaitForEnd(kEndLimitMs));
+  const std::vector<StreamReport> streams = player.Streams();
+  ASSERT_EQ(streams.size(), 2U);
+  for (const bool video : {true, false}) {
+    SCOPED_TRACE(video ? "video" : "audio");
+    const StreamReport* stream = StreamOf(streams, video);
+    ASSERT_NE(stream, nullptr);
+    const RenderStats& stats = stream->stats;
+    EXPECT_TRUE(stats.endOfStream);
+    EXPECT_EQ(stats.outOfOrder, 0);
+    EXPECT_EQ(stats.untimed, 0);
+    // Every frame the file decodes to, presented or (when it came too late) dropped.
+    EXPECT_EQ(stats.rendered + stats.dropped,
+              CountFrames(file, video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO));
+    // Stream times start at the container's start and end near its 2 s.
+    EXPECT_LT(stats.firstStart, 100 * kUnitsPerMs);
+    EXPECT_GT(stats.lastStart, 1800 * kUnitsPerMs);
+    EXPECT_LT(stats.lastStart, 2100 * kUnitsPerMs);
+  }
+  // The graph ran for the clip's length on the system clock (no sound device here).
+  EXPECT_TRUE(player.UsesSystemClock());
+  EXPECT_GE(player.PlayedSeconds(), 1.8);
+}
+
+TEST_F(PlayerTest, PauseHoldsAndPlayResumesWithoutReloading) {
+  const std::string file = fixtures::Path(Fixture::kVideoOnly);
+  const std::unique_ptr<Player> owned = MakePlayer(EmptyRegistry());
+  Player& player = *owned;
+  player.SetFileName(file);
+  ASSERT_TRUE(player.Play());
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  player.Pause();
+  EXPECT_EQ(player.GetState(), Player::State::kPaused);
+  const RenderStats paused = player.Streams().at(0).stats;
+  const double pausedAt = player.PlayedSeconds();
+  EXPECT_GT(paused.rendered, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // Nothing is presented and the stream time stands while paused.
+  EXPECT_EQ(player.Streams().at(0).stats.rendered, paused.rendered);
+  EXPECT_EQ(player.PlayedSeconds(), pausedAt);
+
+  ASSERT_TRUE(player.Play());
+  ASSERT_TRUE(player.WaitForEnd(kEndLimitMs));
+  EXPECT_EQ(player.Loads(), 1);
+  const RenderStats ended = player.Streams().at(0).stats;
+  // Resumed where it was: no frame twice, none missing.
+  EXPECT_EQ(ended.outOfOrder, 0);
+  EXPECT_EQ(ended.rendered + ended.dropped, CountFrames(file, AVMEDIA_TYPE_VIDEO));
+}
+
+TEST_F(PlayerTest, StopReleasesTheFileAndPlayLoadsItAgain) {
+  const std::string file = fixtures::Path(Fixture::kAviMpeg4Mp3);
+  const std::unique_ptr<Player> owned = MakePlayer(EmptyRegistry());
+  Player& player = *owned;
+  player.SetFileName(file);
+  ASSERT_TRUE(player.Play());
+  EXPECT_GT(OpenDescriptors(file), 0);
+  player.Stop();
+  EXPECT_FALSE(player.Loaded());
+  EXPECT_EQ(player.GetState(), Player::State::kStopped);
+  EXPECT_EQ(OpenDescriptors(file), 0);
+
+  ASSERT_TRUE(player.Play());
+  EXPECT_EQ(player.Loads(), 2);
+  player.Stop();
+  EXPECT_EQ(OpenDescriptors(file), 0);
+}
+
+TEST_F(PlayerTest, NewFileReplacesTheOld) {
+  const std::string first = fixtures::Path(Fixture::kMp4H264Aac);
+  const std::string second = fixtures::Path(Fixture::kAudioOnly);
+  const std::unique_ptr<Player> owned = MakePlayer(EmptyRegistry());
+  Player& player = *owned;
+  player.SetFileName(first);
+  ASSERT_TRUE(player.Play());
+  player.SetFileName(second);
+  EXPECT_EQ(OpenDescriptors(first), 0);
+  ASSERT_TRUE(player.Play());
+  EXPECT_EQ(player.FilterNames().front(), second);
+  const std::vector<StreamReport> streams = player.Streams();
+  ASSERT_EQ(streams.size(), 1U);
+  EXPECT_FALSE(streams[0].video);
+  ASSERT_TRUE(player.WaitForEnd(kEndLimitMs));
+  EXPECT_GT(player.Streams()[0].stats.rendered, 0);
+}
+
+TEST_F(PlayerTest, WindowsMediaFilesTakeTheWmvParserWhenRegistered) {
+  const std::vector<std::string> files = {fixtures::Path(Fixture::kAsfWmv2Wmav2),
+                                          fixtures::Path(Fixture::kAsfAudioOnly)};
+  const Registry registered = RegistryWithWmvParser();
+  for (const std::string& file : files) {
+    for (const bool withParser : {true, false}) {
+      SCOPED_TRACE(file + (withParser ? " with" : " without") + " the WMV Parser registered");
+      const std::unique_ptr<Player> owned = MakePlayer(withParser ? registered : EmptyRegistry());
+      Player& player = *owned;
+      player.SetFileName(file);
+      ASSERT_TRUE(player.Play());
+      const std::vector<std::string> filters = player.FilterNames();
+      ASSERT_GE(filters.size(), 2U);
+      EXPECT_EQ(filters[1], withParser ? "WMV Parser" : "Media Splitter");
+      ASSERT_TRUE(player.WaitForEnd(kEndLimitMs));
+      for (const StreamReport& stream : player.Streams()) {
+        EXPECT_GT(stream.stats.rendered, 0);
+        EXPECT_EQ(stream.stats.outOfOrder, 0);
+      }
+    }
+  }
+  // Other files are the libraries' splitter's, registered WMV Parser or not.
+  const std::unique_ptr<Player> owned = MakePlayer(registered);
+  Player& player = *owned;
+  player.SetFileName(fixtures::Path(Fixture::kMp4H264Aac));
+  ASSERT_TRUE(player.Play());
+  EXPECT_EQ(player.FilterNames().at(1), "Media Splitter");
+}
+
+TEST_F(PlayerTest, FilesThatCannotPlayPlayNothingAndRaiseNothing) {
+  const fs::path text = dir_ / "notes.txt";
+  std::ofstream(text) << "not media\n";
+  const fs::path empty = dir_ / "empty.mp4";
+  std::ofstream{empty};
+  const std::vector<std::string> files = {
+      fixtures::Path(Fixture::kRandomBytes),
+      fixtures::Path(Fixture::kTruncated),
+      text.string(),
+      empty.string(),
+      (dir_ / "missing.avi").string(),
+      dir_.string(),
+      "",
+  };
+  const Registry registered = RegistryWithWmvParser();
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    const std::unique_ptr<Player> owned = MakePlayer(registered);
+    Player& player = *owned;
+    player.SetFileName(file);
+    EXPECT_FALSE(player.Play());
+    EXPECT_FALSE(player.Loaded());
+    EXPECT_EQ(player.GetState(), Player::State::kStopped);
+    player.Pause();
+    player.Stop();
+    EXPECT_FALSE(player.Play());
+  }
+}
+
+}  // namespace
+}  // namespace quorbel::player
