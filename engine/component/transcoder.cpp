@@ -80,6 +80,21 @@ TCustomTranscoder::TCustomTranscoder(RunLoop* loop)
 }
 
 TCustomTranscoder::~TCustomTranscoder() {
+  StopAndWaitForJobs();
+  std::vector<std::unique_ptr<TFFmpeg>> jobs;
+  {
+    std::lock_guard lock(cs_);
+    jobs = jobs_->TakeAll();
+  }
+}
+
+TTranscoder::~TTranscoder() {
+  StopAndWaitForJobs();
+}
+
+void TCustomTranscoder::StopAndWaitForJobs() {
+  if (jobsJoined_) return;
+  jobsJoined_ = true;
   log_routing::Unregister(*this);
   {
     ConfigLock lock(*this);
@@ -99,11 +114,6 @@ TCustomTranscoder::~TCustomTranscoder() {
   for (const auto& job : *jobs_) job->StopAndWait();
   // A job's events may still be running in another job's thread, or waiting in the queue.
   events_->AwaitIdle();
-  std::vector<std::unique_ptr<TFFmpeg>> jobs;
-  {
-    std::lock_guard lock(cs_);
-    jobs = jobs_->TakeAll();
-  }
 }
 
 void TCustomTranscoder::SetLogLevel(TLogLevel level) {

@@ -63,6 +63,7 @@ class InspectableTranscoder : public TTranscoder {
   using TCustomTranscoder::Pause;
   using TCustomTranscoder::SetJobRunner;
   using TTranscoder::TTranscoder;
+  ~InspectableTranscoder() override { StopAndWaitForJobs(); }
 };
 
 // What a run saw when it began.

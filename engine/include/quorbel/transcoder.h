@@ -148,6 +148,12 @@ class TCustomTranscoder {
   // job reports the end of the batch.
   virtual void DoTerminate(TFFmpeg* job);
 
+  // For destructors: stops every running job and waits for its thread and for the delivery of
+  // the events it raised; afterwards no job starts, and later calls do nothing. Until it returns, jobs'
+  // threads call the Do* functions above, so a class deriving from this one calls it first thing in its own
+  // destructor: its part must not go while a job's thread still calls through it.
+  void StopAndWaitForJobs();
+
   // The job list, for subclasses that inspect jobs. Only the configuring thread changes it.
   TFFmpegList& Jobs() { return *jobs_; }
   // Replaces what started jobs run (the engine's pipeline by default).
@@ -183,6 +189,7 @@ class TCustomTranscoder {
   int32_t finishedCount_ = 0;          // guarded by cs_
   int32_t nextJobIndex_ = -1;          // guarded by cs_
   bool destroying_ = false;            // guarded by cs_
+  bool jobsJoined_ = false;            // the destroying thread's
 
   RunLoop* loop_;
   std::shared_ptr<LoopToken> loopToken_;  // lets tasks still posted to the loop see the end
@@ -206,6 +213,8 @@ class TCustomTranscoder {
 class TTranscoder : public TCustomTranscoder {
  public:
   using TCustomTranscoder::TCustomTranscoder;
+  // Stops and waits for the jobs before its own part goes (see StopAndWaitForJobs).
+  ~TTranscoder() override;
 };
 
 }  // namespace quorbel
