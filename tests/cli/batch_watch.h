@@ -104,9 +104,12 @@ class FolderWatcher {
   bool SawWritingInProgress() const { return sawPartial_; }
 
  private:
+  // Scans once more after Stop, so that a file finished just before it is still seen (a slow
+  // build, such as a sanitizer's, may finish a job between two scans).
   void Watch() {
     namespace fs = std::filesystem;
-    while (!stop_) {
+    for (;;) {
+      const bool last = stop_;
       std::error_code error;
       for (fs::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
@@ -122,6 +125,7 @@ class FolderWatcher {
         std::lock_guard lock(mutex_);
         firstSizes_.emplace(name, size);
       }
+      if (last) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
