@@ -100,9 +100,13 @@ struct OptionState {
   bool intraOnly = false;
 
   int32_t audioSampleRate = 44100;
+  // The options named the rate / channels ("ar", "ac"): an encoder that does not take them fails
+  // the job instead of encoding the nearest it takes.
+  bool audioSampleRateNamed = false;
   float audioQScale = kAudioQScaleUnset;
   bool audioDisable = false;
   int32_t audioChannels = 2;
+  bool audioChannelsNamed = false;
   std::string audioCodecName;
   uint32_t audioCodecTag = 0;
   std::string audioLanguage;

@@ -38,6 +38,12 @@ void SetInteger(TCustomFFmpeg& job, const std::string&, const std::string& value
   job.settings.*Field = StrToInt(value);
 }
 
+template <int32_t OptionState::*Field, bool OptionState::*Named>
+void SetNamedInteger(TCustomFFmpeg& job, const std::string&, const std::string& value) {
+  job.settings.*Field = StrToInt(value);
+  job.settings.*Named = true;
+}
+
 template <float OptionState::*Field>
 void SetReal(TCustomFFmpeg& job, const std::string&, const std::string& value) {
   job.settings.*Field = ToSingle(value);
@@ -179,8 +185,8 @@ constexpr OptionEntry kOptions[] = {
     {"dc", ByInteger<SetIntraDcPrecision>},
     {"vol", SetInteger<&S::audioVolume>},
     {"vc", SetInteger<&S::videoChannel>},
-    {"ar", SetInteger<&S::audioSampleRate>},
-    {"ac", SetInteger<&S::audioChannels>},
+    {"ar", SetNamedInteger<&S::audioSampleRate, &S::audioSampleRateNamed>},
+    {"ac", SetNamedInteger<&S::audioChannels, &S::audioChannelsNamed>},
     {"adrift_threshold", SetReal<&S::audioDriftThreshold>},
     {"dts_delta_threshold", SetReal<&S::dtsDeltaThreshold>},
     {"aq", ByValue<SetAudioQScale>},

@@ -60,8 +60,14 @@ void ApplyOutputFields(TCustomFFmpeg& job, const TOutputOptions& o) {
   if (!o.AudioCodec.empty()) SetCodecName(job, AVMEDIA_TYPE_AUDIO, o.AudioCodec);
   if (o.DisableAudio) s.audioDisable = true;
   if (o.AudioVolume >= 0) s.audioVolume = o.AudioVolume;
-  if (o.AudioChannels > 0) s.audioChannels = o.AudioChannels;
-  if (o.AudioSampleRate > 0) s.audioSampleRate = o.AudioSampleRate;
+  if (o.AudioChannels > 0) {
+    s.audioChannels = o.AudioChannels;
+    s.audioChannelsNamed = true;
+  }
+  if (o.AudioSampleRate > 0) {
+    s.audioSampleRate = o.AudioSampleRate;
+    s.audioSampleRateNamed = true;
+  }
   if (o.AudioBitrate > 0) SetGenericOption(job, "ab", Str(o.AudioBitrate));
   if (o.AudioBitrateTolerance > 0) SetGenericOption(job, "abt", Str(o.AudioBitrateTolerance));
   s.audioLanguage = o.AudioLanguage;

@@ -156,6 +156,17 @@ void KeepSourceSampleFormat(AVCodecContext& enc, const AVCodecContext& dec) {
   }
 }
 
+// Only a change of kind or depth is worth a line: planar and interleaved twins are the same samples.
+void LogSampleFormatChange(TCustomFFmpeg& job, const AVCodecContext& enc, const AVCodecContext& dec) {
+  if (enc.codec == nullptr || dec.sample_fmt == AV_SAMPLE_FMT_NONE ||
+      av_get_packed_sample_fmt(enc.sample_fmt) == av_get_packed_sample_fmt(dec.sample_fmt)) {
+    return;
+  }
+  job.Log(1, StrPrintf("Sample format %s is not supported by %s; encoding %s",
+                       av_get_sample_fmt_name(dec.sample_fmt), enc.codec->name,
+                       av_get_sample_fmt_name(enc.sample_fmt)));
+}
+
 FramePtr AllocatePicture(const AVCodecContext* enc) {
   FramePtr picture = MakeFrame();
   if (!picture) return picture;
@@ -214,6 +225,7 @@ void ConfigureEncoding(TranscodeRun& run, TOutputStreamState& ost, TInputStreamS
   switch (enc->codec_type) {
     case AVMEDIA_TYPE_AUDIO: {
       KeepSourceSampleFormat(*ost.Encoder(), *ist.Decoder());
+      LogSampleFormatChange(job, *ost.Encoder(), *ist.Decoder());
       ost.AudioResample = enc->sample_rate != ist.Decoder()->sample_rate || job.settings.audioSyncMethod > 1;
       break;
     }

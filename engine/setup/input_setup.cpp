@@ -8,6 +8,7 @@
 #include "job/recorded_options.h"
 #include "quorbel/exceptions.h"
 #include "setup/codec_lookup.h"
+#include "setup/encoder_limits.h"
 #include "setup/file_setup.h"
 
 extern "C" {
@@ -99,7 +100,7 @@ void SetUpVideoStream(TCustomFFmpeg& job, const std::string& fileName, AVStream*
   s.framePixelFormat = decoder->pix_fmt;
   // The emulated-edge flag for low resolution and the motion-vector debug flag for
   // "me_threshold" have no counterpart in the current decoders: edges are always emulated.
-  s.frameRate = stream->r_frame_rate;
+  s.frameRate = SourceFrameRate(stream);
   input.rateEmulation = s.rateEmulation;
   if (s.videoDisable) {
     stream->discard = AVDISCARD_ALL;
@@ -125,6 +126,8 @@ void SetUpStreams(TCustomFFmpeg& job, const std::string& fileName, const ForcedD
                              kAudioMask | kDecodingMask);
         s.audioChannels = decoder->ch_layout.nb_channels;
         s.audioSampleRate = decoder->sample_rate;
+        s.audioChannelsNamed = false;
+        s.audioSampleRateNamed = false;
         if (s.audioDisable) stream->discard = AVDISCARD_ALL;
         break;
       case AVMEDIA_TYPE_VIDEO:

@@ -1,6 +1,5 @@
 #include "setup/stream_setup.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -9,6 +8,7 @@
 #include "job/recorded_options.h"
 #include "quorbel/exceptions.h"
 #include "setup/codec_lookup.h"
+#include "setup/encoder_limits.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -83,20 +83,6 @@ std::unique_ptr<media::Encoder> NewEncoder(TCustomFFmpeg& job, const AVCodec* en
   return made;
 }
 
-// The supported rate nearest to rate; the first of equally near ones.
-AVRational NearestSupportedRate(const AVRational* supported, AVRational rate) {
-  AVRational best = supported[0];
-  double bestDistance = std::fabs(av_q2d(av_sub_q(supported[0], rate)));
-  for (const AVRational* candidate = supported + 1; candidate->num != 0; ++candidate) {
-    const double distance = std::fabs(av_q2d(av_sub_q(*candidate, rate)));
-    if (distance < bestDistance) {
-      best = *candidate;
-      bestDistance = distance;
-    }
-  }
-  return best;
-}
-
 AVPixelFormat SupportedPixelFormat(const AVCodec* encoder, AVPixelFormat wanted) {
   if (encoder == nullptr || encoder->pix_fmts == nullptr) return wanted;
   for (const AVPixelFormat* format = encoder->pix_fmts; *format != AV_PIX_FMT_NONE; ++format) {
@@ -145,12 +131,9 @@ AVStream* AddStreamEntry(OutputFile& file, std::unique_ptr<media::Encoder> encod
 void ConfigureVideoEncoder(TCustomFFmpeg& job, AVCodecContext* context, const AVCodec* encoder,
                            std::vector<RcOverride>& overrides, float& quality) {
   OptionState& s = job.settings;
-  const AVRational rate = s.frameRate.num != 0 ? s.frameRate : AVRational{25, 1};
+  const AVRational rate = s.frameRate.num > 0 && s.frameRate.den > 0 ? s.frameRate : kDefaultFrameRate;
   ApplyRecordedOptions(job, context, s.codecTemplates[AVMEDIA_TYPE_VIDEO].get(), kVideoMask | kEncodingMask);
-  AVRational chosenRate = rate;
-  if (encoder != nullptr && encoder->supported_framerates != nullptr) {
-    chosenRate = NearestSupportedRate(encoder->supported_framerates, rate);
-  }
+  const AVRational chosenRate = EncoderFrameRate(encoder, context->codec_id, rate);
   context->time_base = av_inv_q(chosenRate);
   context->framerate = chosenRate;
 
@@ -280,11 +263,13 @@ void AddAudioStream(TCustomFFmpeg& job, OutputFile& file) {
       context->global_quality = static_cast<int>(quality);
     }
     context->sample_fmt = SupportedSampleFormat(choice.encoder);
+    FitAudioToEncoder(job, context, choice.encoder);
+  } else {
+    av_channel_layout_uninit(&context->ch_layout);
+    av_channel_layout_default(&context->ch_layout, s.audioChannels);
+    context->sample_rate = s.audioSampleRate;
+    context->time_base = AVRational{1, s.audioSampleRate};
   }
-  av_channel_layout_uninit(&context->ch_layout);
-  av_channel_layout_default(&context->ch_layout, s.audioChannels);
-  context->sample_rate = s.audioSampleRate;
-  context->time_base = AVRational{1, s.audioSampleRate};
   AVStream* stream = AddStreamEntry(file, std::move(encoder), copy);
   if (stream == nullptr) {
     s.audioCodecName.clear();

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -116,6 +117,25 @@ TEST(CatalogueCliTest, ConvertsEachInputAndPrintsItsResult) {
   const CommandRun again = Convert({"--format", "MP4 - MPEG4 Video (*.mp4)", "-d", folder.Path(""), good});
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out, "Done: " + good + " -> " + folder.Path("square_640x480-1.mp4") + "\n");
+}
+
+// Sources whose demuxer gives its clock's tick as the frame rate (variable-rate WebM and
+// MPEG-TS; MPEG-4 Part 2 takes no 90 kHz time base).
+TEST(CatalogueCliTest, Mpeg4ProfileTakesTickRateSources) {
+  for (const Fixture source : {Fixture::kWebmVp8, Fixture::kTsVariableRate}) {
+    quorbel::testing::ScratchFolder folder;
+    const std::string input = fixtures::Path(source);
+    SCOPED_TRACE(input);
+    const CommandRun run = Convert({"--format", "MP4 - MPEG4 Video (*.mp4)", "-d", folder.Path(""), input});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::filesystem::path output = std::filesystem::path(folder.Path("")) /
+                                         std::filesystem::path(input).filename().replace_extension(".mp4");
+    const DecodedFile decoded = DecodeFile(output.string());
+    EXPECT_EQ(decoded.video.codec, "mpeg4");
+    EXPECT_EQ(decoded.video.errors, 0);
+    EXPECT_NEAR(decoded.video.frames, 50, 1);
+    EXPECT_NEAR(av_q2d(decoded.video.frameRate), 25.0, 0.5);
+  }
 }
 
 }  // namespace

@@ -98,6 +98,26 @@ TEST(CliConvertTest, CopiesAFixtureEndToEnd) {
   EXPECT_GT(copy.PacketsOf(1), 0);
 }
 
+// An unlisted source rate is moved to the nearest the encoder takes; one the user names is not.
+TEST(CliConvertTest, SampleRateTheEncoderRefusesFailsOnlyWhenNamed) {
+  ScratchFolder folder;
+  const std::string input = fixtures::Path(Fixture::kAuMulaw8012);
+  ConvertRun run = Convert({input, "-o", folder.Path("out.mp3")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("Sample rate 8012 Hz is not supported by libmp3lame; encoding at 8000 Hz\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(ReadFile(folder.Path("out.mp3")).streams, std::vector<AVMediaType>{AVMEDIA_TYPE_AUDIO});
+
+  run = Convert({input, "-o", folder.Path("named.mp3"), "-O", "ar=8012"});
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.err.find("Sample rate 8012 Hz is not supported by libmp3lame; supported rates: 44100, 48000, "
+                         "32000, 22050, 24000, 16000, 11025, 12000, 8000"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("named.mp3")));
+}
+
 TEST(CliConvertTest, ARunFailureExitsWithOneAndItsMessageOnce) {
   ScratchFolder folder;
   const ConvertRun run = Convert({fixtures::Path(Fixture::kAviMpeg4Mp3), "-o", folder.Path("out.mkv"), "-O",

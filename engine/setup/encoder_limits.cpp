@@ -1,0 +1,137 @@
+#include "setup/encoder_limits.h"
+
+#include <cstdlib>
+
+#include "base/text.h"
+#include "quorbel/exceptions.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
+namespace quorbel {
+
+namespace {
+
+// MPEG-4 Part 2 writes the time base's denominator in 16 bits; H.263's custom clock likewise.
+constexpr int kMaxSixteenBitTerm = 65535;
+
+bool IsFrameRate(AVRational rate) {
+  return rate.num > 0 && rate.den > 0 && av_cmp_q(rate, kTickRateFloor) < 0;
+}
+
+bool HasSixteenBitTimeBase(AVCodecID id) {
+  return id == AV_CODEC_ID_MPEG4 || id == AV_CODEC_ID_H263 || id == AV_CODEC_ID_H263P;
+}
+
+std::string LayoutName(const AVChannelLayout& layout) {
+  char name[64] = {};
+  if (av_channel_layout_describe(&layout, name, sizeof(name)) < 0)
+    return std::to_string(layout.nb_channels) + " channels";
+  return name;
+}
+
+std::string ListedRates(const AVCodec* encoder) {
+  std::string list;
+  for (const int* rate = encoder->supported_samplerates; *rate != 0; ++rate) {
+    list += (list.empty() ? "" : ", ") + std::to_string(*rate);
+  }
+  return list;
+}
+
+std::string ListedLayouts(const AVCodec* encoder) {
+  std::string list;
+  for (const AVChannelLayout* layout = encoder->ch_layouts; layout->nb_channels != 0; ++layout) {
+    list += (list.empty() ? "" : ", ") + LayoutName(*layout);
+  }
+  return list;
+}
+
+const char* EncoderName(const AVCodecContext* context, const AVCodec* encoder) {
+  return encoder != nullptr ? encoder->name : avcodec_get_name(context->codec_id);
+}
+
+}  // namespace
+
+AVRational SourceFrameRate(const AVStream* stream) {
+  if (IsFrameRate(stream->r_frame_rate)) return stream->r_frame_rate;
+  if (IsFrameRate(stream->avg_frame_rate)) return stream->avg_frame_rate;
+  return kDefaultFrameRate;
+}
+
+AVRational EncoderFrameRate(const AVCodec* encoder, AVCodecID id, AVRational wanted) {
+  AVRational rate = wanted;
+  if (encoder != nullptr && encoder->supported_framerates != nullptr) {
+    rate = encoder->supported_framerates[av_find_nearest_q_idx(rate, encoder->supported_framerates)];
+  }
+  if (HasSixteenBitTimeBase(id)) av_reduce(&rate.num, &rate.den, rate.num, rate.den, kMaxSixteenBitTerm);
+  return rate;
+}
+
+int NearestSampleRate(const AVCodec* encoder, int wanted) {
+  if (encoder == nullptr || encoder->supported_samplerates == nullptr) return wanted;
+  int best = 0;
+  for (const int* rate = encoder->supported_samplerates; *rate != 0; ++rate) {
+    if (*rate == wanted) return wanted;
+    const int64_t distance = std::llabs(int64_t{*rate} - wanted);
+    const int64_t bestDistance = std::llabs(int64_t{best} - wanted);
+    if (best == 0 || distance < bestDistance || (distance == bestDistance && *rate > best)) best = *rate;
+  }
+  return best != 0 ? best : wanted;
+}
+
+AVChannelLayout NearestChannelLayout(const AVCodec* encoder, int channels) {
+  AVChannelLayout usual{};
+  av_channel_layout_default(&usual, channels);
+  if (encoder == nullptr || encoder->ch_layouts == nullptr || encoder->ch_layouts[0].nb_channels == 0) {
+    return usual;
+  }
+  const AVChannelLayout* best = nullptr;
+  for (const AVChannelLayout* layout = encoder->ch_layouts; layout->nb_channels != 0; ++layout) {
+    if (av_channel_layout_compare(layout, &usual) == 0) return usual;
+    if (best == nullptr) {
+      best = layout;
+      continue;
+    }
+    const int distance = std::abs(layout->nb_channels - channels);
+    const int bestDistance = std::abs(best->nb_channels - channels);
+    if (distance < bestDistance || (distance == bestDistance && layout->nb_channels > best->nb_channels)) {
+      best = layout;
+    }
+  }
+  AVChannelLayout usualOfBest{};
+  av_channel_layout_default(&usualOfBest, best->nb_channels);
+  for (const AVChannelLayout* layout = encoder->ch_layouts; layout->nb_channels != 0; ++layout) {
+    if (av_channel_layout_compare(layout, &usualOfBest) == 0) return usualOfBest;
+  }
+  return *best;  // the encoders list layouts in native order, which own no memory
+}
+
+void FitAudioToEncoder(TCustomFFmpeg& job, AVCodecContext* context, const AVCodec* encoder) {
+  const OptionState& s = job.settings;
+  const char* name = EncoderName(context, encoder);
+  const int rate = NearestSampleRate(encoder, s.audioSampleRate);
+  if (rate != s.audioSampleRate) {
+    if (s.audioSampleRateNamed) {
+      throw FFMpegException(StrPrintf("Sample rate %d Hz is not supported by %s; supported rates: %s",
+                                      s.audioSampleRate, name, ListedRates(encoder).c_str()));
+    }
+    job.Log(0, StrPrintf("Sample rate %d Hz is not supported by %s; encoding at %d Hz", s.audioSampleRate,
+                         name, rate));
+  }
+  const AVChannelLayout layout = NearestChannelLayout(encoder, s.audioChannels);
+  if (layout.nb_channels != s.audioChannels) {
+    if (s.audioChannelsNamed) {
+      throw FFMpegException(StrPrintf("%d channels are not supported by %s; supported layouts: %s",
+                                      s.audioChannels, name, ListedLayouts(encoder).c_str()));
+    }
+    job.Log(1, StrPrintf("%d channels are not supported by %s; encoding %s", s.audioChannels, name,
+                         LayoutName(layout).c_str()));
+  }
+  av_channel_layout_uninit(&context->ch_layout);
+  if (av_channel_layout_copy(&context->ch_layout, &layout) < 0) throw std::bad_alloc();
+  context->sample_rate = rate;
+  context->time_base = AVRational{1, rate};
+}
+
+}  // namespace quorbel

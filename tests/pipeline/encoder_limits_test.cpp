@@ -1,0 +1,205 @@
+// Outputs whose encoders take fewer frame rates, sample rates or channel layouts than the
+// sources offer: the choices in isolation, then whole runs read back by decoding.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "audio/decoded_audio.h"
+#include "pipeline_test_util.h"
+#include "setup/encoder_limits.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
+namespace quorbel {
+namespace {
+
+using fixtures::Fixture;
+using testing::DecodeAudio;
+using testing::DecodedAudio;
+using testing::PipelineJob;
+
+const AVCodec* Encoder(const char* name) {
+  const AVCodec* encoder = avcodec_find_encoder_by_name(name);
+  EXPECT_NE(encoder, nullptr) << name;
+  return encoder;
+}
+
+TEST(SourceFrameRateTest, ClockTicksAndUnknownRatesGiveWayToTheAverageThenTwentyFive) {
+  const struct {
+    AVRational real, average, expected;
+  } cases[] = {
+      {{30000, 1001}, {30000, 1001}, {30000, 1001}},
+      {{1000, 1}, {25, 1}, {25, 1}},  // Matroska's millisecond tick
+      {{90000, 1}, {0, 0}, {25, 1}},  // a 90 kHz clock and no average
+      {{0, 0}, {24000, 1001}, {24000, 1001}},
+      {{0, 1}, {1000, 1}, {25, 1}},
+  };
+  const FormatContextPtr file(avformat_alloc_context());
+  AVStream* stream = avformat_new_stream(file.get(), nullptr);
+  ASSERT_NE(stream, nullptr);
+  for (const auto& c : cases) {
+    stream->r_frame_rate = c.real;
+    stream->avg_frame_rate = c.average;
+    const AVRational rate = SourceFrameRate(stream);
+    EXPECT_EQ(av_cmp_q(rate, c.expected), 0)
+        << c.real.num << "/" << c.real.den << " -> " << rate.num << "/" << rate.den;
+  }
+}
+
+TEST(EncoderFrameRateTest, KeepsEachEncodersLimits) {
+  const struct {
+    const char* encoder;
+    AVRational wanted, expected;
+  } cases[] = {
+      {"mpeg4", {90000, 1}, {65535, 1}},
+      {"mpeg4", {30000, 1001}, {30000, 1001}},
+      {"h263", {100000, 4001}, {0, 0}},  // 0/0: any rate of 16-bit terms within 0.01 %
+      {"mpeg2video", {24, 1}, {24, 1}},
+      {"mpeg1video", {299, 10}, {30000, 1001}},  // nearer to 29.97 than to 30
+      {"mpeg1video", {31, 1}, {30, 1}},
+      {"libx264", {90000, 1}, {90000, 1}},
+  };
+  for (const auto& c : cases) {
+    const AVCodec* encoder = Encoder(c.encoder);
+    if (encoder == nullptr) continue;
+    const AVRational rate = EncoderFrameRate(encoder, encoder->id, c.wanted);
+    SCOPED_TRACE(std::string(c.encoder) + " " + std::to_string(c.wanted.num) + "/" +
+                 std::to_string(c.wanted.den) + " -> " + std::to_string(rate.num) + "/" +
+                 std::to_string(rate.den));
+    if (c.expected.den != 0) {
+      EXPECT_EQ(av_cmp_q(rate, c.expected), 0);
+    } else {
+      EXPECT_LE(rate.num, 65535);
+      EXPECT_LE(rate.den, 65535);
+      EXPECT_NEAR(av_q2d(rate), av_q2d(c.wanted), av_q2d(c.wanted) * 1e-4);
+    }
+  }
+}
+
+TEST(NearestAudioTest, RatesAndLayoutsTheEncoderTakes) {
+  const struct {
+    const char* encoder;
+    int rate, expectedRate;
+  } rates[] = {
+      {"libmp3lame", 8012, 8000},   {"libmp3lame", 46050, 48000},  // as near to 44100 as to 48000: the higher
+      {"libmp3lame", 96000, 48000}, {"libmp3lame", 22050, 22050},
+      {"pcm_s16le", 8012, 8012},  // lists no rates
+  };
+  for (const auto& c : rates) {
+    if (const AVCodec* encoder = Encoder(c.encoder)) {
+      EXPECT_EQ(NearestSampleRate(encoder, c.rate), c.expectedRate) << c.encoder << " " << c.rate;
+    }
+  }
+  const struct {
+    const char* encoder;
+    int channels;
+    int expectedChannels;  // in the usual layout of that count
+  } layouts[] = {
+      {"libmp3lame", 6, 2}, {"mp2", 1, 1},       {"ac3", 8, 6},
+      {"ac3", 3, 3},        {"pcm_s16le", 7, 7},  // lists no layouts
+  };
+  for (const auto& c : layouts) {
+    if (const AVCodec* encoder = Encoder(c.encoder)) {
+      const AVChannelLayout layout = NearestChannelLayout(encoder, c.channels);
+      AVChannelLayout usual{};
+      av_channel_layout_default(&usual, c.expectedChannels);
+      EXPECT_EQ(av_channel_layout_compare(&layout, &usual), 0) << c.encoder << " " << c.channels;
+    }
+  }
+}
+
+class EncoderLimitsRunTest : public testing::PipelineTest {
+ protected:
+  // Converts input into `file`; the failure message of setting up the output or of the run,
+  // empty when both succeeded.
+  std::string Convert(Fixture input, const std::string& file, const std::string& options) {
+    PipelineJob run;
+    run.AddInput(fixtures::Path(input));
+    if (::testing::Test::HasFatalFailure()) return "input failed";
+    ParseOptionText(run.job, options);
+    if (!CreateOutput(run.job, Path(file))) return run.job.LastErrorText;
+    const std::string failure = run.Run();
+    lines_ = run.lines;
+    return failure;
+  }
+  bool Logged(const std::string& text) const {
+    return std::find(lines_.begin(), lines_.end(), text) != lines_.end();
+  }
+
+  std::vector<std::string> lines_;
+};
+
+AVRational VideoRate(const std::string& path) {
+  AVFormatContext* opened = nullptr;
+  if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) return {0, 1};
+  const InputFormatContextPtr file(opened);
+  if (avformat_find_stream_info(opened, nullptr) < 0) return {0, 1};
+  const int index = av_find_best_stream(opened, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  return index >= 0 ? opened->streams[index]->r_frame_rate : AVRational{0, 1};
+}
+
+// The sources report their clock's tick (Matroska's 1000/1, MPEG-TS's 90000/1) as their rate;
+// the frames average 25 per second.
+TEST_F(EncoderLimitsRunTest, VariableRateSourcesBecomeMpeg4AtTheirAverageRate) {
+  const struct {
+    Fixture source;
+    const char* file;
+  } cases[] = {
+      {Fixture::kWebmVp8, "webm.mp4"}, {Fixture::kWebmVp8, "webm.avi"}, {Fixture::kTsVariableRate, "ts.mp4"}};
+  for (const auto& [source, file] : cases) {
+    SCOPED_TRACE(file);
+    ASSERT_EQ(Convert(source, file, "vcodec=mpeg4"), "");
+    EXPECT_NEAR(av_q2d(VideoRate(Path(file))), 25.0, 0.5);
+    const testing::MediaSummary summary = testing::Inspect(Path(file));
+    ASSERT_TRUE(summary.opened);
+    const testing::StreamSummary& video = summary.First(AVMEDIA_TYPE_VIDEO);
+    EXPECT_EQ(video.codec, "mpeg4");
+    EXPECT_EQ(video.decodeErrors, 0);
+    EXPECT_NEAR(video.frames, 50, 1) << "2 s of 25 frames a second, none duplicated to fill a tick rate";
+    EXPECT_NEAR(video.endSeconds - video.firstSeconds, 2.0, 0.1);
+  }
+}
+
+TEST_F(EncoderLimitsRunTest, UnlistedSampleRateBecomesTheNearestUnlessNamed) {
+  ASSERT_EQ(Convert(Fixture::kAuMulaw8012, "out.mp3", ""), "");
+  EXPECT_TRUE(Logged("Sample rate 8012 Hz is not supported by libmp3lame; encoding at 8000 Hz"));
+  const DecodedAudio decoded = DecodeAudio(Path("out.mp3"));
+  ASSERT_TRUE(decoded.opened);
+  EXPECT_EQ(decoded.sampleRate, 8000);
+  EXPECT_NEAR(decoded.Seconds(), 2.0, 0.15);
+  EXPECT_GT(decoded.Peak(), 5000) << "the tone survives resampling";
+
+  EXPECT_EQ(Convert(Fixture::kAuMulaw8012, "named.mp3", "ar=8012"),
+            "new_audio_stream fail: Sample rate 8012 Hz is not supported by libmp3lame; supported rates: "
+            "44100, 48000, 32000, 22050, 24000, 16000, 11025, 12000, 8000");
+  EXPECT_FALSE(std::filesystem::exists(Path("named.mp3")));
+}
+
+TEST_F(EncoderLimitsRunTest, SurroundIntoAStereoEncoderIsDownmixedUnlessNamed) {
+  ASSERT_EQ(Convert(Fixture::kWavSurround, "out.mp3", ""), "");
+  EXPECT_TRUE(Logged("6 channels are not supported by libmp3lame; encoding stereo"));
+  const DecodedAudio decoded = DecodeAudio(Path("out.mp3"));
+  ASSERT_TRUE(decoded.opened);
+  EXPECT_EQ(decoded.channels, 2);
+  EXPECT_EQ(decoded.sampleRate, 48000);
+  EXPECT_NEAR(decoded.Seconds(), 2.0, 0.15);
+
+  EXPECT_EQ(
+      Convert(Fixture::kWavSurround, "named.mp3", "ac=6"),
+      "new_audio_stream fail: 6 channels are not supported by libmp3lame; supported layouts: mono, stereo");
+}
+
+// Whole 16-bit samples into an encoder that takes only planar floats.
+TEST_F(EncoderLimitsRunTest, SampleFormatChangeIsLogged) {
+  ASSERT_EQ(Convert(Fixture::kAuMulaw8012, "out.ogg", "acodec=libvorbis"), "");
+  EXPECT_TRUE(Logged("Sample format s16 is not supported by libvorbis; encoding fltp"));
+  const DecodedAudio decoded = DecodeAudio(Path("out.ogg"));
+  ASSERT_TRUE(decoded.opened);
+  EXPECT_EQ(decoded.sampleRate, 8012) << "Vorbis takes any rate";
+  EXPECT_NEAR(decoded.Seconds(), 2.0, 0.15);
+}
+
+}  // namespace
+}  // namespace quorbel
