@@ -64,7 +64,11 @@ AVRational EncoderFrameRate(const AVCodec* encoder, AVCodecID id, AVRational wan
   if (encoder != nullptr && encoder->supported_framerates != nullptr) {
     rate = encoder->supported_framerates[av_find_nearest_q_idx(rate, encoder->supported_framerates)];
   }
-  if (HasSixteenBitTimeBase(id)) av_reduce(&rate.num, &rate.den, rate.num, rate.den, kMaxSixteenBitTerm);
+  if (HasSixteenBitTimeBase(id)) {
+    av_reduce(&rate.num, &rate.den, rate.num, rate.den, kMaxSixteenBitTerm);
+    // A rate too slow for 16-bit terms rounds to 0, which no time base can be made of.
+    if (rate.num <= 0) rate = AVRational{1, kMaxSixteenBitTerm};
+  }
   return rate;
 }
 
@@ -93,8 +97,8 @@ AVChannelLayout NearestChannelLayout(const AVCodec* encoder, int channels) {
       best = layout;
       continue;
     }
-    const int distance = std::abs(layout->nb_channels - channels);
-    const int bestDistance = std::abs(best->nb_channels - channels);
+    const int64_t distance = std::llabs(int64_t{layout->nb_channels} - channels);
+    const int64_t bestDistance = std::llabs(int64_t{best->nb_channels} - channels);
     if (distance < bestDistance || (distance == bestDistance && layout->nb_channels > best->nb_channels)) {
       best = layout;
     }

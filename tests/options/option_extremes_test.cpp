@@ -78,6 +78,17 @@ std::string OpenFailure(int stream) {
       stream);
 }
 
+// A named sample rate or channel count that the output's MP3 encoder does not take.
+std::string UnlistedRate(int64_t rate) {
+  return "new_audio_stream fail: Sample rate " + std::to_string(rate) +
+         " Hz is not supported by libmp3lame; supported rates: 44100, 48000, 32000, 22050, 24000, 16000, "
+         "11025, 12000, 8000";
+}
+std::string UnlistedChannels(int64_t channels) {
+  return "new_audio_stream fail: " + std::to_string(channels) +
+         " channels are not supported by libmp3lame; supported layouts: mono, stereo";
+}
+
 // The option text fuzzer's finding: "aq" 128000128000 became the encoder's int global quality
 // as 1.5e13 when the output's audio stream was created.
 TEST_F(OptionExtremes, AnAudioQualityBeyondTheEncodersIntIsRefusedWhenSet) {
@@ -133,13 +144,14 @@ TEST_F(OptionExtremes, AreRefusedWithAMessageOrUsedWithinTheLibrariesRanges) {
       {Given::kOutput, "aspect=2147483647:1", ""},
       {Given::kOutput, "aspect=1e300", "Incorrect aspect ratio specification."},
       // Integers that become rates, time bases, sizes, channel layouts and encoder fields.
-      {Given::kOutput, "ar=0", "", OpenFailure(1)},
-      {Given::kOutput, "ar=-1", "", OpenFailure(1)},
-      {Given::kOutput, "ar=2147483647", "", OpenFailure(1)},
-      {Given::kOutput, "ac=0", "", OpenFailure(1)},
-      {Given::kOutput, "ac=-1", "", OpenFailure(1)},
-      {Given::kOutput, "ac=2147483647", "", OpenFailure(1)},
-      {Given::kOutput, "r=2147483647", "", OpenFailure(0)},
+      {Given::kOutput, "ar=0", UnlistedRate(0)},
+      {Given::kOutput, "ar=-1", UnlistedRate(-1)},
+      {Given::kOutput, "ar=2147483647", UnlistedRate(2147483647)},
+      {Given::kOutput, "ac=0", UnlistedChannels(0)},
+      {Given::kOutput, "ac=-1", UnlistedChannels(-1)},
+      {Given::kOutput, "ac=-2147483648", UnlistedChannels(-2147483648LL)},
+      {Given::kOutput, "ac=2147483647", UnlistedChannels(2147483647)},
+      {Given::kOutput, "r=2147483647", ""},  // MPEG-4 Part 2 takes 65535 frames a second at most
       {Given::kOutput, "r=1/2147483647", "", "Video encoding failed"},
       {Given::kOutput, "r=0", "Incorrect frame rate"},
       {Given::kOutput, "s=2064760x2", "", "Cannot get resampling context"},  // the widest picture

@@ -66,8 +66,10 @@ TEST_P(ProbeFixtureTest, ReportsWhatTheFileHolds) {
   EXPECT_EQ(info.CodecName.Str(), video.codec);
   EXPECT_EQ(info.Width, video.width);
   EXPECT_EQ(info.Height, video.height);
-  EXPECT_EQ(info.FrameRateNum, video.frameRate.num);
-  EXPECT_EQ(info.FrameRateDen, video.frameRate.den);
+  if (video.lateOddFramesMs == 0) {  // otherwise the file gives no frame rate of its own
+    EXPECT_EQ(info.FrameRateNum, video.frameRate.num);
+    EXPECT_EQ(info.FrameRateDen, video.frameRate.den);
+  }
   const double aspect =
       static_cast<double>(video.width) * video.sampleAspect.num / video.sampleAspect.den / video.height;
   EXPECT_NEAR(info.AspectRatio, aspect, 1e-4);
