@@ -117,6 +117,7 @@ void FitAudioToEncoder(TCustomFFmpeg& job, AVCodecContext* context, const AVCode
   const int rate = NearestSampleRate(encoder, s.audioSampleRate);
   if (rate != s.audioSampleRate) {
     if (s.audioSampleRateNamed) {
+      job.OptionRejected = true;
       throw FFMpegException(StrPrintf("Sample rate %d Hz is not supported by %s; supported rates: %s",
                                       s.audioSampleRate, name, ListedRates(encoder).c_str()));
     }
@@ -126,6 +127,7 @@ void FitAudioToEncoder(TCustomFFmpeg& job, AVCodecContext* context, const AVCode
   const AVChannelLayout layout = NearestChannelLayout(encoder, s.audioChannels);
   if (layout.nb_channels != s.audioChannels) {
     if (s.audioChannelsNamed) {
+      job.OptionRejected = true;
       throw FFMpegException(StrPrintf("%d channels are not supported by %s; supported layouts: %s",
                                       s.audioChannels, name, ListedLayouts(encoder).c_str()));
     }

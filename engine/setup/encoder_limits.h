@@ -33,7 +33,7 @@ AVChannelLayout NearestChannelLayout(const AVCodec* encoder, int channels);
 
 // Gives the audio encoder context the job's sample rate and channels, moved to the nearest the
 // encoder takes (one log line each) unless the options named them; a named value the encoder
-// refuses throws FFMpegException listing what it takes.
+// refuses marks the job's OptionRejected and throws FFMpegException listing what it takes.
 void FitAudioToEncoder(TCustomFFmpeg& job, AVCodecContext* context, const AVCodec* encoder);
 
 }  // namespace quorbel

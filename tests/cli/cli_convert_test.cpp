@@ -110,7 +110,7 @@ TEST(CliConvertTest, SampleRateTheEncoderRefusesFailsOnlyWhenNamed) {
   EXPECT_EQ(ReadFile(folder.Path("out.mp3")).streams, std::vector<AVMediaType>{AVMEDIA_TYPE_AUDIO});
 
   run = Convert({input, "-o", folder.Path("named.mp3"), "-O", "ar=8012"});
-  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.status, 2) << "a value the engine refuses is bad usage";
   EXPECT_NE(run.err.find("Sample rate 8012 Hz is not supported by libmp3lame; supported rates: 44100, 48000, "
                          "32000, 22050, 24000, 16000, 11025, 12000, 8000"),
             std::string::npos)
