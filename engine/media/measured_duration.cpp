@@ -74,7 +74,11 @@ bool ScanPackets(const std::string& url, const AVInputFormat* format, Scan& scan
 }  // namespace
 
 void MeasureEstimatedDuration(AVFormatContext* context, const std::string& url) {
-  if (context->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE || !IsLocalRegularFile(url)) return;
+  // A duration the libraries could not estimate at all stays unknown: the file is damaged or cut.
+  if (context->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE ||
+      context->duration == AV_NOPTS_VALUE || !IsLocalRegularFile(url)) {
+    return;
+  }
   const int64_t fileBytes = avio_size(context->pb);
   Scan scan;
   if (fileBytes <= 0 || !ScanPackets(url, context->iformat, scan) || scan.bytesRead <= 0) return;

@@ -17,9 +17,9 @@ namespace quorbel::media {
 constexpr int64_t kDurationScanBytes = int64_t{16} << 20;
 
 // When `context` (opened from `url`, its stream information found) holds a duration estimated
-// from the bit rate and `url` names a local regular file, puts in the file's and the streams'
-// durations what the timestamps of the packets say, read through a second demuxer of the same
-// file so `context` keeps its read position. Leaves `context` as it was when that fails.
+// from the bit rate (not an unknown one) and `url` names a local regular file, puts in the file's and the
+// streams' durations what the timestamps of the packets say, read through a second demuxer of the same file
+// so `context` keeps its read position. Leaves `context` as it was when that fails.
 void MeasureEstimatedDuration(AVFormatContext* context, const std::string& url);
 
 }  // namespace quorbel::media
