@@ -28,6 +28,8 @@ struct InputFile {
   media::InputSession session;
   // Added to every timestamp read from the file; "itsoffset" minus the start position.
   int64_t timestampOffsetUs = 0;
+  // Opened at a start position: the streams' first timestamps say nothing of where reading starts.
+  bool openedAtPosition = false;
   std::vector<InputStream> streams;  // by stream index
 
   AVFormatContext* Context() const { return session.Context(); }

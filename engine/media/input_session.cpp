@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "media/measured_duration.h"
 #include "media/polling_reader.h"
+#include "media/program_times.h"
 
 namespace quorbel::media {
 
@@ -38,6 +40,7 @@ InputSession& InputSession::operator=(InputSession&& other) noexcept {
     reader_ = std::move(other.reader_);
     context_ = std::move(other.context_);
     decoders_ = std::move(other.decoders_);
+    url_ = std::move(other.url_);
   }
   return *this;
 }
@@ -68,6 +71,7 @@ int InputSession::Open(const std::string& url, const AVInputFormat* format, AVDi
     return result;
   }
   context_.reset(context);
+  url_ = url;
   return result;
 }
 
@@ -78,13 +82,18 @@ void InputSession::Adopt(InputFormatContextPtr context) {
 
 int InputSession::FindStreamInfo() {
   // No lock around it: the decoders it opens are opened as in Decoder::Open.
-  return avformat_find_stream_info(context_.get(), nullptr);
+  const int result = avformat_find_stream_info(context_.get(), nullptr);
+  // Pipes and devices cannot be read twice.
+  if (result >= 0 && !reader_) MeasureEstimatedDuration(context_.get(), url_);
+  if (result >= 0) UseConvertedProgramTimes(context_.get());
+  return result;
 }
 
 void InputSession::Close() {
   decoders_.clear();
   context_.reset();
   reader_.reset();
+  url_.clear();
 }
 
 int InputSession::StreamCount() const {

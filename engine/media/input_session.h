@@ -40,7 +40,10 @@ class InputSession {
   // Takes a container the caller made and described itself (streams added by hand, nothing to
   // read), in place of opening one.
   void Adopt(InputFormatContextPtr context);
-  // Reads the stream parameters the container does not state (avformat_find_stream_info).
+  // Reads the stream parameters the container does not state (avformat_find_stream_info); a
+  // local file's duration that the demuxer only estimated from the bit rate is then measured
+  // from its timestamps (see measured_duration.h), and a file of several programs takes the
+  // start and duration of the one a conversion takes (see program_times.h).
   int FindStreamInfo();
   // Frees the decoders, then the container.
   void Close();
@@ -67,6 +70,7 @@ class InputSession {
   std::unique_ptr<PollingReader> reader_;
   InputFormatContextPtr context_;
   std::vector<std::unique_ptr<Decoder>> decoders_;  // by stream index
+  std::string url_;                                 // as opened; empty when adopted
 };
 
 }  // namespace quorbel::media

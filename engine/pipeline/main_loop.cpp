@@ -8,6 +8,7 @@
 #include "binding/log_level.h"
 #include "pipeline/process_packet.h"
 #include "pipeline/progress.h"
+#include "pipeline/stream_alignment.h"
 #include "quorbel/exceptions.h"
 
 extern "C" {
@@ -150,6 +151,8 @@ void RunMainLoop(TranscodeRun& run) {
     if (packet->stream_index < file.StreamCount) {
       const int32_t index = file.FirstStream + packet->stream_index;
       TInputStreamState& ist = *tables.InputStreams[static_cast<size_t>(index)];
+      // Every stream counts in judging the others' alignment, whether converted or not.
+      AlignFarApartStart(run, choice.file, ist, *packet);
       if (!ist.Discard) {
         CorrectTimestamps(run, choice.file, ist, *packet);
         if (ProcessPacket(run, index, packet) < 0) {

@@ -36,8 +36,12 @@ struct TInputStreamState {
   // dts (stream time base) of the packet behind the last decoded frame; frame-threaded decoders
   // return frames some packets after the one that carried them.
   int64_t LastFramePacketDts = AV_NOPTS_VALUE;
-  bool IsStart = true;   // cleared by the audio path once the stream is aligned
-  float Quality = 0.0f;  // quality of the last decoded picture
+  // us, as read (before any correction): the first packet's time and the latest packet end.
+  int64_t FirstReadUs = AV_NOPTS_VALUE;
+  int64_t LastReadUs = AV_NOPTS_VALUE;
+  int64_t AlignShiftUs = 0;  // added to every timestamp: the stream started far apart (stream_alignment.h)
+  bool IsStart = true;       // cleared by the audio path once the stream is aligned
+  float Quality = 0.0f;      // quality of the last decoded picture
 
   FramePtr DecodedFrame;  // reused for every frame the decoder returns
 

@@ -201,6 +201,7 @@ bool OpenInputFile(TCustomFFmpeg& job, const std::string& fileName) {
   if (s.startTimeUs != 0) {
     av_seek_frame(context, -1, startUs, AVSEEK_FLAG_BACKWARD);
     s.startTimeUs = 0;
+    file.openedAtPosition = true;
   }
 
   SetUpStreams(job, fileName, forced, file);

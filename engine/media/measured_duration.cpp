@@ -1,0 +1,104 @@
+#include "media/measured_duration.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <vector>
+
+#include "base/av_ptr.h"
+
+namespace quorbel::media {
+
+namespace {
+
+// Where one stream's packets start and end, in microseconds.
+struct Span {
+  int64_t startUs = std::numeric_limits<int64_t>::max();
+  int64_t endUs = std::numeric_limits<int64_t>::min();
+  bool Seen() const { return endUs != std::numeric_limits<int64_t>::min(); }
+};
+
+struct Scan {
+  std::vector<Span> streams;
+  Span whole;
+  bool complete = false;  // every packet read, not only the first kDurationScanBytes
+  int64_t bytesRead = 0;
+};
+
+bool IsLocalRegularFile(const std::string& url) {
+  const char* protocol = avio_find_protocol_name(url.c_str());
+  if (protocol == nullptr || std::strcmp(protocol, "file") != 0) return false;
+  std::error_code error;
+  const std::string path = url.starts_with("file:") ? url.substr(5) : url;
+  return std::filesystem::is_regular_file(path, error);
+}
+
+void Extend(Span& span, int64_t startUs, int64_t endUs) {
+  span.startUs = std::min(span.startUs, startUs);
+  span.endUs = std::max(span.endUs, endUs);
+}
+
+// Reads the packets of `url` with `format`, up to kDurationScanBytes.
+bool ScanPackets(const std::string& url, const AVInputFormat* format, Scan& scan) {
+  AVFormatContext* raw = nullptr;
+  if (avformat_open_input(&raw, url.c_str(), format, nullptr) < 0) return false;
+  const InputFormatContextPtr file(raw);
+  const PacketPtr packet = MakePacket();
+  if (!packet) return false;
+  for (;;) {
+    const int result = av_read_frame(file.get(), packet.get());
+    if (result == AVERROR_EOF) {
+      scan.complete = true;
+      break;
+    }
+    if (result < 0) return false;
+    const AVStream* stream = file->streams[packet->stream_index];
+    const int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (time != AV_NOPTS_VALUE) {
+      const int64_t startUs = av_rescale_q(time, stream->time_base, AV_TIME_BASE_Q);
+      const int64_t endUs =
+          av_rescale_q(time + std::max<int64_t>(packet->duration, 0), stream->time_base, AV_TIME_BASE_Q);
+      const auto index = static_cast<size_t>(packet->stream_index);
+      if (index >= scan.streams.size()) scan.streams.resize(index + 1);
+      Extend(scan.streams[index], startUs, endUs);
+      Extend(scan.whole, startUs, endUs);
+    }
+    av_packet_unref(packet.get());
+    scan.bytesRead = avio_tell(file->pb);
+    if (scan.bytesRead >= kDurationScanBytes) break;
+  }
+  return scan.whole.Seen() && scan.whole.endUs > scan.whole.startUs;
+}
+
+}  // namespace
+
+void MeasureEstimatedDuration(AVFormatContext* context, const std::string& url) {
+  // A duration the libraries could not estimate at all stays unknown: the file is damaged or cut.
+  if (context->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE ||
+      context->duration == AV_NOPTS_VALUE || !IsLocalRegularFile(url)) {
+    return;
+  }
+  const int64_t fileBytes = avio_size(context->pb);
+  Scan scan;
+  if (fileBytes <= 0 || !ScanPackets(url, context->iformat, scan) || scan.bytesRead <= 0) return;
+
+  const int64_t scannedUs = scan.whole.endUs - scan.whole.startUs;
+  if (scan.complete) {
+    context->duration = scannedUs;
+    context->duration_estimation_method = AVFMT_DURATION_FROM_PTS;
+    // The streams are the same when both demuxers found the same ones.
+    if (scan.streams.size() != context->nb_streams) return;
+    for (unsigned index = 0; index < context->nb_streams; ++index) {
+      const Span& span = scan.streams[index];
+      AVStream* stream = context->streams[index];
+      if (span.Seen())
+        stream->duration = av_rescale_q(span.endUs - span.startUs, AV_TIME_BASE_Q, stream->time_base);
+    }
+  } else {
+    // Still an estimate, but from the rate of many megabytes rather than of the first frame.
+    context->duration = av_rescale(scannedUs, fileBytes, scan.bytesRead);
+  }
+}
+
+}  // namespace quorbel::media
