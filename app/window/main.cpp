@@ -1,8 +1,8 @@
 // quorbel: the converter window. --help and --version are answered first, without a display.
-// Start-up in this order: the window (its libraries bound, or the program ends with their
-// message), the registration of the WMV Parser in the background, the stored preferences, the
-// window shown (the stored format's profile applied), then the files given on the command line,
-// added as Add File adds them.
+// Start-up in this order: the engine component in worker mode, the window (its libraries bound,
+// or the program ends with their message), the registration of the WMV Parser in the
+// background, the stored preferences, the window shown (the stored format's profile applied),
+// then the files given on the command line, added as Add File adds them.
 #include <QApplication>
 #include <QFileInfo>
 #include <QSettings>
@@ -15,6 +15,7 @@
 #include "command_line.h"
 #include "core/preferences.h"
 #include "main_window.h"
+#include "quorbel/worker_program.h"
 #include "registration.h"
 #include "user_dialogs.h"
 #include "window_config.h"
@@ -28,6 +29,21 @@ std::unique_ptr<quorbel::window::UserDialogs> MakeDialogs() {
   return std::make_unique<quorbel::window::DesktopDialogs>();
 }
 
+// Each conversion runs in a worker process, so that a file that crashes a decoder fails its own
+// row and not the window; without the worker program (a broken installation) they run here.
+std::unique_ptr<quorbel::TCustomTranscoder> MakeTranscoder(const QString& programFolder) {
+  auto transcoder = std::make_unique<quorbel::TTranscoder>();
+  const std::string worker = quorbel::FindWorkerProgram(
+      programFolder.toStdString(),
+      {quorbel::window::config::kInstalledWorkerProgram, quorbel::window::config::kWorkerProgram});
+  if (worker.empty()) {
+    std::fputs("quorbel: quorbel-worker not found; conversions run inside the window\n", stderr);
+  } else {
+    transcoder->SetWorkerProgram(worker);
+  }
+  return transcoder;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,8 +53,8 @@ int main(int argc, char** argv) {
 
   const std::unique_ptr<quorbel::window::UserDialogs> dialogs = MakeDialogs();
   const std::unique_ptr<QSettings> preferences = quorbel::app::OpenUserPreferences();
-  quorbel::window::MainWindow window(*preferences, *dialogs);
   const QString programFolder = QApplication::applicationDirPath();
+  quorbel::window::MainWindow window(*preferences, *dialogs, MakeTranscoder(programFolder));
   if (!window.BindLibraries(programFolder)) return 1;
   quorbel::window::StartRegistration(quorbel::window::RegistrationScript(
       programFolder, {QString::fromUtf8(quorbel::window::config::kInstalledRegistrationScript),
