@@ -15,10 +15,10 @@
 #include "command_line.h"
 #include "core/preferences.h"
 #include "main_window.h"
-#include "quorbel/worker_program.h"
 #include "registration.h"
 #include "user_dialogs.h"
 #include "window_config.h"
+#include "window_engine.h"
 
 namespace {
 
@@ -27,21 +27,6 @@ std::unique_ptr<quorbel::window::UserDialogs> MakeDialogs() {
   if (!qEnvironmentVariableIsEmpty("QUORBEL_ANSWER_DIALOGS"))
     return std::make_unique<quorbel::window::AnsweringDialogs>();
   return std::make_unique<quorbel::window::DesktopDialogs>();
-}
-
-// Each conversion runs in a worker process, so that a file that crashes a decoder fails its own
-// row and not the window; without the worker program (a broken installation) they run here.
-std::unique_ptr<quorbel::TCustomTranscoder> MakeTranscoder(const QString& programFolder) {
-  auto transcoder = std::make_unique<quorbel::TTranscoder>();
-  const std::string worker = quorbel::FindWorkerProgram(
-      programFolder.toStdString(),
-      {quorbel::window::config::kInstalledWorkerProgram, quorbel::window::config::kWorkerProgram});
-  if (worker.empty()) {
-    std::fputs("quorbel: quorbel-worker not found; conversions run inside the window\n", stderr);
-  } else {
-    transcoder->SetWorkerProgram(worker);
-  }
-  return transcoder;
 }
 
 }  // namespace
@@ -54,7 +39,8 @@ int main(int argc, char** argv) {
   const std::unique_ptr<quorbel::window::UserDialogs> dialogs = MakeDialogs();
   const std::unique_ptr<QSettings> preferences = quorbel::app::OpenUserPreferences();
   const QString programFolder = QApplication::applicationDirPath();
-  quorbel::window::MainWindow window(*preferences, *dialogs, MakeTranscoder(programFolder));
+  quorbel::window::MainWindow window(*preferences, *dialogs,
+                                     quorbel::window::MakeWindowEngine(programFolder));
   if (!window.BindLibraries(programFolder)) return 1;
   quorbel::window::StartRegistration(quorbel::window::RegistrationScript(
       programFolder, {QString::fromUtf8(quorbel::window::config::kInstalledRegistrationScript),
