@@ -26,7 +26,8 @@ class WorkerBatchTest : public BatchTest {
     // on its way to the worker.
     engine->SetJobRunner({[inner = WorkerRunner(QUORBEL_TEST_WORKER)](TCustomFFmpeg& custom) {
       auto& job = static_cast<TFFmpeg&>(custom);
-      if (job.InputFileName == fixtures::Path(Fixture::kVideoOnly))
+      // Never in this process: the crash would end the test program.
+      if (job.InWorker && job.InputFileName == fixtures::Path(Fixture::kVideoOnly))
         job.OutputOptions.ExtOptions += std::string("\nvhook=") + QUORBEL_TEST_HOOK_CRASHING + "\n";
       inner.transcode(job);
     }});

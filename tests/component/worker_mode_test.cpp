@@ -84,6 +84,8 @@ TEST_F(WorkerModeTest, JobConvertsInAWorkerWithItsProgressAndLogLines) {
 TEST_F(WorkerModeTest, CrashingPluginFailsItsOwnJobAndTheNextJobConverts) {
   AddJob("crashes.avi", "", std::string("vhook=") + QUORBEL_TEST_HOOK_CRASHING + "\n");
   AddJob("next.avi");
+  // Never in this process: the crash would end the test program.
+  ASSERT_TRUE(component_.Jobs()[0].InWorker);
   component_.StartJobs(1);
   events_.AwaitBatchEnd();
   const std::string crashed = "The conversion process crashed (signal 11)";
