@@ -96,10 +96,12 @@ class TCustomTranscoder {
   // started job runs in a child process of its own, so that a crash while converting (a decoder,
   // a frame-hook plug-in) fails that job alone, with "The conversion process crashed (signal
   // 11)" or the like, and its incomplete output removed. Events, StopJobs, PauseJobs and
-  // ResumeJobs behave as in this process; "vhook" plug-ins load in the worker. Jobs with hook
-  // events (OnBeforeHook, OnCustomHook: their frames come to this process) and jobs whose input
-  // or output is not a regular file still run here. No worker outlives the job's thread, nor
-  // this process. Empty (the default): every job runs in this process. Replaces a SetJobRunner.
+  // ResumeJobs behave as in this process. "vhook" plug-ins load in the worker only, so one that
+  // cannot be loaded fails its job when it starts, not SetJobOutput. Jobs with hook events
+  // (OnBeforeHook, OnCustomHook: their frames come to this process) and jobs that read or write
+  // standard input or output or a pipe still run here; which is settled by SetJobOutput. No
+  // worker outlives the job's thread, nor this process. Empty (the default): every job runs in
+  // this process. Replaces a SetJobRunner.
   const std::string& WorkerProgram() const { return workerProgram_; }
   void SetWorkerProgram(const std::string& program);
   int32_t JobCount() const;
