@@ -22,6 +22,8 @@ class WorkerBatchTest : public BatchTest {
     BatchTest::SetUp();
     ASSERT_TRUE(main.SelectOutputFormat("AVI - Audio Video Interleave (*.avi)"));
     engine->SetWorkerProgram(QUORBEL_TEST_WORKER);
+    // One thread per codec: ThreadSanitizer cannot see the libraries' own synchronisation.
+    engine->SetCodecThreads(1);
     // The rows' jobs carry no plug-ins: the crashing one is given to the job of `crashing`
     // on its way to the worker.
     engine->SetJobRunner({[inner = WorkerRunner(QUORBEL_TEST_WORKER)](TCustomFFmpeg& custom) {

@@ -24,8 +24,10 @@ using testing::ScratchFolder;
 const std::vector<std::string> kSlowCopy = {
     "-I", "re", "-O", "vcodec=copy", "-O", "acodec=copy", "-O", "dump", "--log-level", "debug", "--isolate"};
 
+// One thread per codec: ThreadSanitizer cannot see the libraries' own synchronisation.
 std::vector<std::string> Command(const std::string& output, const std::vector<std::string>& more) {
-  std::vector<std::string> args = {"convert", fixtures::Path(Fixture::kAviMpeg4Mp3), "-o", output};
+  std::vector<std::string> args = {
+      "convert", fixtures::Path(Fixture::kAviMpeg4Mp3), "-o", output, "--codec-threads", "1"};
   args.insert(args.end(), more.begin(), more.end());
   return args;
 }
@@ -70,7 +72,9 @@ TEST(CliIsolateTest, KilledCommandTakesItsWorkerAlong) {
   EXPECT_EQ(cli.Wait(), -1);
   int status = 0;
   ASSERT_EQ(waitpid(workers.front(), &status, 0), workers.front());
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+  // The death signal, unless writing to the dead command's pipe ended it first.
+  EXPECT_TRUE(WIFSIGNALED(status) && (WTERMSIG(status) == SIGKILL || WTERMSIG(status) == SIGPIPE))
+      << "status " << status;
 }
 
 }  // namespace

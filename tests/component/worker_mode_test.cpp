@@ -25,6 +25,9 @@ class WorkerModeTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(component_.LoadLibraries("", true)) << component_.LastError();
     component_.SetWorkerProgram(QUORBEL_TEST_WORKER);
+    // The codecs' own threads synchronise inside the uninstrumented libraries, where
+    // ThreadSanitizer cannot see it: one thread per codec, here and in the workers.
+    component_.SetCodecThreads(1);
     events_.Attach(component_);
     component_.OnProgress = [this](int32_t, int32_t, int32_t, int32_t, float, float, int64_t, int32_t) {
       if (++progressReports_ == 1) firstProgress_.Reach(1);
