@@ -95,6 +95,8 @@ std::string ParseConvertArguments(const Arguments& args, ConvertArguments& parse
       parsed.dryRun = true;
     } else if (arg == "--json") {
       parsed.json = true;
+    } else if (arg == "--isolate") {
+      parsed.isolate = true;
     } else {
       return "unknown argument '" + arg + "'";
     }

@@ -18,6 +18,7 @@
 #include "output_names.h"
 #include "partial_output.h"
 #include "quorbel/transcoder.h"
+#include "quorbel/worker_program.h"
 
 namespace quorbel::cli {
 
@@ -48,6 +49,9 @@ constexpr const char* kConvertUsage =
     "                   rest); the outputs keep their names, made unique only among the jobs\n"
     "  --dry-run        print each job's input, output and option text; convert nothing\n"
     "  --json           print one JSON object per event on stdout (see below)\n"
+    "  --isolate        run each job in a process of its own (quorbel-worker), so that a crash\n"
+    "                   while converting a file fails that file's job alone (\"The conversion\n"
+    "                   process crashed (signal 11)\") and the other jobs go on\n"
     "  -v               also print the libraries' information lines (stream lists, encoder\n"
     "                   statistics); by default only progress, warnings and errors\n"
     "  --log-level L    quiet, error (the default), info (as -v), debug or all\n"
@@ -172,6 +176,12 @@ class Conversion {
     transcoder.SetCodecThreads(arguments_.codecThreads);
     // A value the libraries reject fails the job's setup, which makes it a usage error here.
     transcoder.SetStrictOptions(true);
+    if (arguments_.isolate) {
+      const std::string worker = FindWorkerProgram(
+          RunningProgramFolder(), {QUORBEL_WORKER_INSTALLED_PATH, QUORBEL_WORKER_BUILD_PATH});
+      if (worker.empty()) return Fail("cannot find the worker program quorbel-worker for --isolate");
+      transcoder.SetWorkerProgram(worker);
+    }
     // The three events hold the component's critical section: they never overlap. The engine
     // numbers the jobs of the part; the view, all of them.
     transcoder.OnLog = [this](int32_t index, TLogLevel level, const std::string& text) {

@@ -1,8 +1,8 @@
 // quorbel: the converter window. --help and --version are answered first, without a display.
-// Start-up in this order: the window (its libraries bound, or the program ends with their
-// message), the registration of the WMV Parser in the background, the stored preferences, the
-// window shown (the stored format's profile applied), then the files given on the command line,
-// added as Add File adds them.
+// Start-up in this order: the engine component in worker mode, the window (its libraries bound,
+// or the program ends with their message), the registration of the WMV Parser in the
+// background, the stored preferences, the window shown (the stored format's profile applied),
+// then the files given on the command line, added as Add File adds them.
 #include <QApplication>
 #include <QFileInfo>
 #include <QSettings>
@@ -18,6 +18,7 @@
 #include "registration.h"
 #include "user_dialogs.h"
 #include "window_config.h"
+#include "window_engine.h"
 
 namespace {
 
@@ -37,8 +38,9 @@ int main(int argc, char** argv) {
 
   const std::unique_ptr<quorbel::window::UserDialogs> dialogs = MakeDialogs();
   const std::unique_ptr<QSettings> preferences = quorbel::app::OpenUserPreferences();
-  quorbel::window::MainWindow window(*preferences, *dialogs);
   const QString programFolder = QApplication::applicationDirPath();
+  quorbel::window::MainWindow window(*preferences, *dialogs,
+                                     quorbel::window::MakeWindowEngine(programFolder));
   if (!window.BindLibraries(programFolder)) return 1;
   quorbel::window::StartRegistration(quorbel::window::RegistrationScript(
       programFolder, {QString::fromUtf8(quorbel::window::config::kInstalledRegistrationScript),

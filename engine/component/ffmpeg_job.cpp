@@ -29,6 +29,7 @@ bool TFFmpeg::StartJobInternal(bool threaded, TConvertPriority priority, const J
     if (outputFiles.empty()) throw FFMpegException("Must supply at least one output file");
     if (inputFiles.empty()) throw FFMpegException("Must supply at least one input file");
     runner_ = runner;
+    Priority = threaded ? priority : tpNormal;
     UsePauseGate(threaded ? pauseGate : nullptr);
     if (threaded) thread_ = std::make_unique<TFFmpegThread>(*this, priority);
     return true;
@@ -46,6 +47,9 @@ void TFFmpeg::RunJob() {
     // A job started while the jobs are held waits here, before it reads anything.
     WaitWhilePaused();
     runner_.transcode(*this);
+  } catch (const LoggedJobFailure& error) {
+    ErrorMessage = error.what();
+    failed = true;
   } catch (const std::exception& error) {
     Fail(error.what());
     failed = true;

@@ -55,6 +55,10 @@ class TFFmpeg : public TCustomFFmpeg {
   std::atomic<std::thread::id> ThreadID{};
   TInputOptions InputOptions;
   TOutputOptions OutputOptions;
+  // Set when the job gets its output: it runs in a worker process (worker_runner.h).
+  bool InWorker = false;
+  // The priority of the thread the job runs in (tpNormal in the caller's thread); set as it starts.
+  TConvertPriority Priority = tpNormal;
   // The file the job reads, as AddJob named it; set before the job is listed, then only read.
   std::string InputFileName;
 

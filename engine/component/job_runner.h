@@ -5,10 +5,17 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 
 namespace quorbel {
 
 class TCustomFFmpeg;
+
+// Ends the job as failed with this message, which the runner has already logged for the job.
+class LoggedJobFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 struct JobRunner {
   // Runs the job to its end; throws on failure.

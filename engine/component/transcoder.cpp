@@ -10,6 +10,7 @@
 #include "component/ffmpeg_job.h"
 #include "component/job_runner.h"
 #include "component/log_router.h"
+#include "component/worker_runner.h"
 #include "job/pause_gate.h"
 #include "options/record_options.h"
 #include "setup/file_setup.h"
@@ -191,10 +192,18 @@ bool TCustomTranscoder::SetJobOutput(int32_t Index, const std::string& FileName,
   }
   try {
     job->OptionRejected = false;
+    job->InWorker =
+        !workerProgram_.empty() &&
+        JobFitsWorker(job->InputFileName,
+                      Options != nullptr && !Options->FileName.empty() ? Options->FileName : FileName,
+                      Options);
     if (Options != nullptr) {
       job->OutputOptions = *Options;
       if (job->OutputOptions.FileName.empty()) job->OutputOptions.FileName = FileName;
-      ApplyOutputOptions(*job, job->OutputOptions);
+      // The worker loads the job's plug-ins; here they are left out.
+      TOutputOptions applied = job->OutputOptions;
+      if (job->InWorker) applied.ExtOptions = WithoutPluginHooks(applied.ExtOptions);
+      ApplyOutputOptions(*job, applied);
       if (job->OutputOptions.CustomHook) {
         job->CustomHookCallback = [this, job](TCustomFFmpeg&, TBitmap& bitmap, int32_t frameNumber,
                                               int64_t pts, bool& update, bool& stop) {
@@ -297,6 +306,11 @@ void TCustomTranscoder::ResumeJobs() {
 void TCustomTranscoder::SetJobRunner(const JobRunner& runner) {
   ConfigLock lock(*this);
   *runner_ = runner;
+}
+
+void TCustomTranscoder::SetWorkerProgram(const std::string& program) {
+  SetJobRunner(program.empty() ? PipelineRunner() : WorkerRunner(program));
+  workerProgram_ = program;
 }
 
 // Caller holds cs_.

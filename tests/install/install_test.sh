@@ -7,8 +7,9 @@
 #     program's --help texts, in order;
 #   - the bash completion offers commands, options and the format lines, quoted back as typed;
 #   - copied to a fresh prefix, the installation names no path of the build or source tree, and
-#     with both trees hidden the installed quorbel-cli converts a fixture, and quorbel-regsvr and
-#     reg.sh register (and remove) the installed WMV Parser.
+#     with both trees hidden the installed quorbel-cli converts a fixture (also through the
+#     installed worker program, --isolate), and quorbel-regsvr and reg.sh register (and remove)
+#     the installed WMV Parser.
 #   install_test.sh BUILD_DIR SOURCE_DIR FIXTURE
 set -euo pipefail
 build=$(cd "$1" && pwd -P) source=$(cd "$2" && pwd -P) fixture=$3
@@ -91,7 +92,7 @@ diff <("$prefix/bin/quorbel-cli" formats | grep -v '^[[:space:]]') <(complete_li
 
 # A fresh prefix names nothing of the build or the sources, and needs nothing from them.
 if grep -rlF -e "$build" -e "$source" "$prefix" >&2; then fail "installed files name the build or source tree"; fi
-for elf in "$prefix"/bin/* "$prefix"/lib/quorbel/*.so; do
+for elf in "$prefix"/bin/* "$prefix"/lib/quorbel/*.so "$prefix"/lib/quorbel/quorbel-worker; do
   ldd "$elf" >"$work/ldd" 2>&1 || true
   if grep -F -e "not found" -e "$build" -e "$source" "$work/ldd" >&2; then fail "$elf: a library is missing or in the build tree"; fi
 done
@@ -109,6 +110,8 @@ export QUORBEL_REGISTRY="$work/registry"
 mkdir "$work/out"
 "$prefix/bin/quorbel-cli" convert --format "MP4 - MPEG4 Video (*.mp4)" -d "$work/out" "$clip" ||
   fail "the installed quorbel-cli did not convert $clip"
+"$prefix/bin/quorbel-cli" convert --isolate "$clip" -o "$work/isolated.mkv" -O vcodec=copy -O acodec=copy ||
+  fail "the installed quorbel-cli did not convert $clip in the installed worker"
 "$prefix/bin/quorbel-cli" probe "$work"/out/*.mp4 >"$work/probe.json" || { cat "$work/probe.json" >&2; fail "probe"; }
 grep -qE '"video_streams": ?1' "$work/probe.json" || { cat "$work/probe.json" >&2; fail "no video in the output"; }
 

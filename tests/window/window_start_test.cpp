@@ -1,11 +1,12 @@
 // The window as it starts and as the user sees it before converting: the start-up failure, the
 // layout with its captions, hints and menus, the preferences, the format list, the "Additional
-// Options" dialog, the About box and the help.
+// Options" dialog, the About box, the help, and the engine the window converts with.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include "window/options_dialog.h"
 #include "window/preview_pane.h"
 #include "window/setting_combo.h"
+#include "window/window_engine.h"
 #include "window_config.h"
 #include "window_fixture.h"
 
@@ -64,6 +66,16 @@ class WindowStartTest : public QObject {
     QVERIFY(!test.window->BindLibraries(QStringLiteral(QUORBEL_PROGRAM_DIR), wrongMajor));
     QCOMPARE(test.dialogs.messages,
              QStringList{QStringLiteral("Some files are missing. Please re-install this software")});
+  }
+
+  // Conversions run in worker processes: the program finds its worker from its own folder, and
+  // without one converts in its own process.
+  void EngineConvertsInWorkerProcesses() {
+    const QFileInfo worker(
+        QString::fromStdString(MakeWindowEngine(QStringLiteral(QUORBEL_PROGRAM_DIR))->WorkerProgram()));
+    QCOMPARE(worker.fileName(), QStringLiteral("quorbel-worker"));
+    QVERIFY(worker.isExecutable());
+    QVERIFY(MakeWindowEngine(QStringLiteral("/nonexistent"))->WorkerProgram().empty());
   }
 
   void LayoutCaptionsAndHints() {

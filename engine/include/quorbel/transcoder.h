@@ -92,6 +92,18 @@ class TCustomTranscoder {
   bool StrictOptions() const { return strictOptions_; }
   void SetStrictOptions(bool strict) { strictOptions_ = strict; }
   TAVProbe& Probe() { return *probe_; }
+  // Worker mode. With the path of the worker program (quorbel-worker, see worker_program.h) each
+  // started job runs in a child process of its own, so that a crash while converting (a decoder,
+  // a frame-hook plug-in) fails that job alone, with "The conversion process crashed (signal
+  // 11)" or the like, and its incomplete output removed. Events, StopJobs, PauseJobs and
+  // ResumeJobs behave as in this process. "vhook" plug-ins load in the worker only, so one that
+  // cannot be loaded fails its job when it starts, not SetJobOutput. Jobs with hook events
+  // (OnBeforeHook, OnCustomHook: their frames come to this process) and jobs that read or write
+  // standard input or output or a pipe still run here; which is settled by SetJobOutput. No
+  // worker outlives the job's thread, nor this process. Empty (the default): every job runs in
+  // this process. Replaces a SetJobRunner.
+  const std::string& WorkerProgram() const { return workerProgram_; }
+  void SetWorkerProgram(const std::string& program);
   int32_t JobCount() const;
 
   // Binds the media libraries, which are linked, so `Folder` names no place to load them from:
@@ -203,7 +215,8 @@ class TCustomTranscoder {
   std::atomic<TConvertPriority> threadPriority_{tpNormal};
   std::atomic<int32_t> codecThreads_{0};
   std::string about_;
-  std::string lastError_;  // the configuring thread's
+  std::string workerProgram_;  // the configuring thread's
+  std::string lastError_;      // the configuring thread's
   // The configuring thread's too.
   bool lastErrorIsRejectedOption_ = false;
   bool strictOptions_ = false;

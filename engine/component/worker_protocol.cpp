@@ -1,0 +1,199 @@
+#include "component/worker_protocol.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "quorbel/exceptions.h"
+
+namespace quorbel {
+
+template <size_t Capacity>
+void to_json(nlohmann::json& json, const FixedText<Capacity>& text) {
+  json = text.Str();
+}
+
+template <size_t Capacity>
+void from_json(const nlohmann::json& json, FixedText<Capacity>& text) {
+  text.Assign(json.get<std::string>());
+}
+
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(TInputOptions, FileName, ForceFormat, StartTime, ProgramID,
+                                                ExtOptions)
+
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(
+    TOutputOptions, FileName, ForceFormat, PacketSize, MuxRate, MuxDelay, MuxPreload, AudioCodec,
+    DisableAudio, AudioVolume, AudioChannels, AudioSampleRate, AudioBitrate, AudioBitrateTolerance,
+    AudioLanguage, AudioSyncMethod, AudioTag, VideoCodec, DisableVideo, FrameRate, FrameSize,
+    FrameAspectRatio, CropTop, CropBottom, CropLeft, CropRight, PadTop, PadBottom, PadLeft, PadRight,
+    PadColor, GOPSize, VideoBitrate, VideoMaxRate, VideoMinRate, VideoBitrateTolerance, VideoBufSize,
+    VideoSyncMethod, VideoTag, DisableSubtitle, SubtitleLanguage, CopyTimestamps, RecordingTime, Timestamp,
+    Year, Track, Title, Author, Rights, Comment, Album, Genre, Target, TargetNorm, TargetNormDefault,
+    HookRangeText, ExtOptions)
+
+namespace worker {
+
+namespace {
+
+using nlohmann::json;
+
+// File names and option text are bytes, not always UTF-8: in the description each byte travels
+// as the code point of its value, so that every name arrives exactly as it left.
+std::string BytesAsText(const std::string& bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (const unsigned char byte : bytes) {
+    if (byte < 0x80) {
+      text += static_cast<char>(byte);
+    } else {
+      text += static_cast<char>(0xC0 | (byte >> 6));
+      text += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return text;
+}
+
+std::string TextAsBytes(const std::string& text) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      bytes += static_cast<char>(lead);
+    } else if ((lead == 0xC2 || lead == 0xC3) && i + 1 < text.size()) {
+      bytes += static_cast<char>(((lead & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F));
+    } else {
+      throw FFMpegException("A text of the job description is not a byte string");
+    }
+  }
+  return bytes;
+}
+
+template <typename Convert>
+void MapStrings(json& value, const Convert& convert) {
+  if (value.is_string()) {
+    value = convert(value.get<std::string>());
+  } else if (value.is_structured()) {
+    for (json& member : value) MapStrings(member, convert);
+  }
+}
+
+// Event texts are for people: as the CLI writes them, bytes that are not UTF-8 become U+FFFD.
+std::string EventLine(const json& event) {
+  return event.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// A member that is missing or no number (a quality that was not finite) reads as `fallback`.
+template <typename Number>
+Number NumberOf(const json& event, const char* key, Number fallback) {
+  const auto member = event.find(key);
+  return member != event.end() && member->is_number() ? member->get<Number>() : fallback;
+}
+
+const char* const kLevelNames[] = {"quiet", "error", "info", "debug", "all"};
+
+TLogLevel LevelOfName(const std::string& name) {
+  for (int level = llQuiet; level <= llAll; ++level) {
+    if (name == kLevelNames[level]) return static_cast<TLogLevel>(level);
+  }
+  return llAll;
+}
+
+}  // namespace
+
+std::string EncodeJob(const JobDescription& job) {
+  TOutputOptions output = job.output;
+  output.CustomHook = false;
+  output.BeforeHook = false;
+  json document = {{"input_file", job.inputFile},
+                   {"input_options", job.input},
+                   {"output_file", job.outputFile},
+                   {"output_options", output},
+                   {"log_level", static_cast<int>(job.logLevel)},
+                   {"progress_interval_ms", job.progressIntervalMs},
+                   {"codec_threads", job.codecThreads},
+                   {"priority", static_cast<int>(job.priority)},
+                   {"strict_options", job.strictOptions}};
+  MapStrings(document, BytesAsText);
+  return document.dump();
+}
+
+JobDescription DecodeJob(std::string_view line) {
+  try {
+    json document = json::parse(line);
+    MapStrings(document, TextAsBytes);
+    JobDescription job;
+    job.inputFile = document.at("input_file").get<std::string>();
+    job.input = document.at("input_options").get<TInputOptions>();
+    job.outputFile = document.at("output_file").get<std::string>();
+    job.output = document.at("output_options").get<TOutputOptions>();
+    job.logLevel = static_cast<TLogLevel>(std::clamp(document.value("log_level", 2), 0, 4));
+    job.progressIntervalMs = document.value("progress_interval_ms", 500);
+    job.codecThreads = document.value("codec_threads", 0);
+    job.priority = static_cast<TConvertPriority>(std::clamp(document.value("priority", 3), 0, 3));
+    job.strictOptions = document.value("strict_options", false);
+    return job;
+  } catch (const json::exception& error) {
+    throw FFMpegException(std::string("Not a job description: ") + error.what());
+  }
+}
+
+std::string ProgressEvent(const ProgressReport& progress) {
+  return EventLine({{"event", "progress"},
+                    {"job", 0},
+                    {"frame", progress.frame},
+                    {"fps", progress.fps},
+                    {"time_ms", progress.durationMs},
+                    {"quality", progress.quality},
+                    {"bitrate_kbits", progress.bitRateKbits},
+                    {"size", progress.sizeBytes},
+                    {"total_ms", progress.totalDurationMs}});
+}
+
+std::string LogEvent(TLogLevel level, std::string_view text) {
+  const int index = level >= llQuiet && level <= llAll ? level : llAll;
+  return EventLine({{"event", "log"}, {"job", 0}, {"level", kLevelNames[index]}, {"message", text}});
+}
+
+std::string TerminateEvent(const JobEnd& end) {
+  return EventLine({{"event", "terminate"},
+                    {"job", 0},
+                    {"finished", end.finished},
+                    {"exception", end.exception},
+                    {"message", end.message}});
+}
+
+std::optional<Event> DecodeEvent(std::string_view line) {
+  try {
+    const json event = json::parse(line);
+    if (!event.is_object() || event.value("job", -1) != 0) return std::nullopt;
+    const std::string kind = event.value("event", "");
+    Event decoded;
+    if (kind == "progress") {
+      decoded.kind = Event::Kind::kProgress;
+      decoded.progress = {NumberOf(event, "frame", 0),
+                          NumberOf(event, "fps", 0),
+                          NumberOf(event, "time_ms", 0),
+                          NumberOf(event, "quality", 0.0f),
+                          NumberOf(event, "bitrate_kbits", 0.0f),
+                          NumberOf(event, "size", int64_t{0}),
+                          NumberOf(event, "total_ms", -1)};
+    } else if (kind == "log") {
+      decoded.kind = Event::Kind::kLog;
+      decoded.level = LevelOfName(event.value("level", ""));
+      decoded.text = event.value("message", "");
+    } else if (kind == "terminate") {
+      decoded.kind = Event::Kind::kTerminate;
+      decoded.end = {event.value("finished", false), event.value("exception", false),
+                     event.value("message", "")};
+    } else {
+      return std::nullopt;
+    }
+    return decoded;
+  } catch (const json::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace worker
+
+}  // namespace quorbel

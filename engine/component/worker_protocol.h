@@ -1,0 +1,73 @@
+// What passes between a component and the worker process that runs one of its jobs. The
+// component writes the job's description as one JSON line on the worker's standard input, then
+// commands, one word a line ("stop", "pause", "resume"); the end of that input stops the job. The
+// worker writes its events on its standard output, one JSON object a line, as
+// "quorbel-cli convert --json" prints them ("progress", "log", "terminate"; "job" is always 0).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "quorbel/options.h"
+#include "quorbel/transcoder.h"
+
+namespace quorbel::worker {
+
+struct JobDescription {
+  std::string inputFile;
+  TInputOptions input;
+  std::string outputFile;
+  // The hook flags never travel: a job with hook events runs in its component's process.
+  TOutputOptions output;
+  TLogLevel logLevel = llInfo;
+  int32_t progressIntervalMs = 500;
+  int32_t codecThreads = 0;
+  TConvertPriority priority = tpNormal;
+  bool strictOptions = false;
+};
+
+inline constexpr std::string_view kStopCommand = "stop";
+inline constexpr std::string_view kPauseCommand = "pause";
+inline constexpr std::string_view kResumeCommand = "resume";
+
+// One line, without its end.
+std::string EncodeJob(const JobDescription& job);
+// Throws FFMpegException when `line` is no job description.
+JobDescription DecodeJob(std::string_view line);
+
+struct ProgressReport {
+  int32_t frame = 0;
+  int32_t fps = 0;
+  int32_t durationMs = 0;
+  float quality = 0;
+  float bitRateKbits = 0;
+  int64_t sizeBytes = 0;
+  int32_t totalDurationMs = -1;
+};
+
+struct JobEnd {
+  bool finished = false;
+  bool exception = false;
+  std::string message;
+};
+
+// Event lines, without their end. `level` as OnLog gives it.
+std::string ProgressEvent(const ProgressReport& progress);
+std::string LogEvent(TLogLevel level, std::string_view text);
+std::string TerminateEvent(const JobEnd& end);
+
+struct Event {
+  enum class Kind { kProgress, kLog, kTerminate };
+  Kind kind = Kind::kLog;
+  ProgressReport progress;
+  TLogLevel level = llInfo;
+  std::string text;
+  JobEnd end;
+};
+
+// Nothing for a line that is no event of the job (other events, a foreign line).
+std::optional<Event> DecodeEvent(std::string_view line);
+
+}  // namespace quorbel::worker

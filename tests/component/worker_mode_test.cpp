@@ -1,0 +1,204 @@
+// The component in worker mode with the engine's pipeline in quorbel-worker: what a job reports
+// crosses the process boundary as it would in-process, Stop and the pause gate reach the worker,
+// and a worker that crashes or is killed fails its own job alone, leaves no output and no process
+// behind. Outputs are checked by reading them again; children through /proc.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "child_processes.h"
+#include "component_test_util.h"
+#include "read_back.h"
+
+namespace quorbel::testing {
+namespace {
+
+using fixtures::Fixture;
+
+constexpr const char* kReEncodeVideo = "vcodec=mpeg4\n";
+
+class WorkerModeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(component_.LoadLibraries("", true)) << component_.LastError();
+    component_.SetWorkerProgram(QUORBEL_TEST_WORKER);
+    // The codecs' own threads synchronise inside the uninstrumented libraries, where
+    // ThreadSanitizer cannot see it: one thread per codec, here and in the workers.
+    component_.SetCodecThreads(1);
+    events_.Attach(component_);
+    component_.OnProgress = [this](int32_t, int32_t, int32_t, int32_t, float, float, int64_t, int32_t) {
+      if (++progressReports_ == 1) firstProgress_.Reach(1);
+    };
+  }
+
+  void TearDown() override {
+    // Every worker was reaped when its job ended.
+    EXPECT_TRUE(ChildrenOf(getpid()).empty());
+  }
+
+  // A job re-encoding the video of kVideoOnly (3 s) into `outputName`; `inputOptions` and
+  // `outputOptions` are added option text.
+  void AddJob(const std::string& outputName, const std::string& inputOptions = "",
+              const std::string& outputOptions = "") {
+    TInputOptions input;
+    input.ExtOptions = inputOptions;
+    const int32_t index = component_.AddJob(fixtures::Path(Fixture::kVideoOnly), &input);
+    ASSERT_GE(index, 0) << component_.LastError();
+    TOutputOptions output;
+    output.ExtOptions = kReEncodeVideo + outputOptions;
+    ASSERT_TRUE(component_.SetJobOutput(index, folder_.Path(outputName), &output)) << component_.LastError();
+  }
+
+  void ExpectDecodes(const std::string& outputName) {
+    const ReadBack output = ReadFile(folder_.Path(outputName));
+    ASSERT_TRUE(output.opened) << outputName;
+    EXPECT_GT(output.PacketsOf(0), 10) << outputName;
+  }
+
+  // Lines of job `index` that say `text`.
+  size_t LinesSaying(int32_t index, const std::string& text) const {
+    size_t count = 0;
+    for (const LogEvent& line : events_.LogsOf(index)) count += line.text == text ? 1 : 0;
+    return count;
+  }
+
+  ScratchFolder folder_;
+  EventRecorder events_;
+  std::atomic<int> progressReports_{0};
+  Steps firstProgress_;
+  InspectableTranscoder component_;
+};
+
+TEST_F(WorkerModeTest, JobConvertsInAWorkerWithItsProgressAndLogLines) {
+  AddJob("out.avi");
+  component_.StartJobs(1);
+  events_.AwaitBatchEnd();
+  EXPECT_EQ(events_.Terminates(),
+            (std::vector<TerminateEvent>{{0, true, false, "", {}}, {-1, true, false, "", {}}}));
+  EXPECT_GT(progressReports_.load(), 0);
+  // The libraries' information lines of the run ("Stream mapping:", ...) reach the job.
+  EXPECT_FALSE(events_.LogsOf(0).empty());
+  ExpectDecodes("out.avi");
+}
+
+TEST_F(WorkerModeTest, CrashingPluginFailsItsOwnJobAndTheNextJobConverts) {
+  AddJob("crashes.avi", "", std::string("vhook=") + QUORBEL_TEST_HOOK_CRASHING + "\n");
+  AddJob("next.avi");
+  // Never in this process: the crash would end the test program.
+  ASSERT_TRUE(component_.Jobs()[0].InWorker);
+  component_.StartJobs(1);
+  events_.AwaitBatchEnd();
+  const std::string crashed = "The conversion process crashed (signal 11)";
+  EXPECT_EQ(events_.Terminates(),
+            (std::vector<TerminateEvent>{
+                {0, false, true, crashed, {}}, {1, true, false, "", {}}, {-1, true, false, "", {}}}));
+  EXPECT_EQ(LinesSaying(0, crashed), 1u);
+  EXPECT_FALSE(std::filesystem::exists(folder_.Path("crashes.avi")));
+  ExpectDecodes("next.avi");
+}
+
+TEST_F(WorkerModeTest, KilledWorkerFailsItsJobAndLeavesNoOutput) {
+  // Read at the input's own rate: the run lasts seconds, time enough to find its worker.
+  AddJob("killed.avi", "re\n");
+  component_.StartJobs(1);
+  firstProgress_.Await(1);
+  const pid_t worker = AwaitChildOf(getpid());
+  ASSERT_GT(worker, 0);
+  ASSERT_EQ(kill(worker, SIGKILL), 0);
+  events_.AwaitBatchEnd();
+  EXPECT_EQ(events_.Terminates().front(),
+            (TerminateEvent{0, false, true, "The conversion process crashed (signal 9)", {}}));
+  EXPECT_FALSE(std::filesystem::exists(folder_.Path("killed.avi")));
+}
+
+TEST_F(WorkerModeTest, PauseHoldsTheWorkerAndStopEndsItWithACompleteOutput) {
+  AddJob("stopped.avi", "re\n");
+  component_.StartJobs(1);
+  firstProgress_.Await(1);
+  component_.PauseJobs();
+  // Reports already on their way still come; then none while the worker is held.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const int held = progressReports_.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(progressReports_.load(), held);
+  component_.StopJobs();
+  events_.AwaitBatchEnd();
+  EXPECT_EQ(events_.Terminates().front(), (TerminateEvent{0, false, false, "", {}}));
+  // Stopped at a safe point: the output has its trailer and reads back.
+  ExpectDecodes("stopped.avi");
+}
+
+TEST_F(WorkerModeTest, ResumedWorkerRunsToTheEnd) {
+  AddJob("resumed.avi", "re\n");
+  component_.StartJobs(1);
+  firstProgress_.Await(1);
+  component_.PauseJobs();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  component_.ResumeJobs();
+  events_.AwaitBatchEnd();
+  EXPECT_EQ(events_.Terminates().front(), (TerminateEvent{0, true, false, "", {}}));
+  ExpectDecodes("resumed.avi");
+}
+
+TEST_F(WorkerModeTest, FailuresInTheWorkerAreReportedAndLoggedOnce) {
+  const struct {
+    const char* what;
+    std::string options;
+    std::string inMessage;
+  } cases[] = {
+      // The worker's own setup: plug-ins load in the worker only.
+      {"a plug-in that cannot be loaded", "vhook=" + folder_.Path("no-such-plugin.so") + "\n",
+       "no-such-plugin.so"},
+      // The run: the encoder refuses the time base when the codecs are opened.
+      {"an encoder that does not open", "r=100000\n", "Error while opening codec"},
+  };
+  for (const auto& c : cases) {
+    AddJob(std::string("failed-") + std::to_string(&c - cases) + ".avi", "", c.options);
+  }
+  component_.StartJobs(1);
+  events_.AwaitBatchEnd();
+  for (const auto& c : cases) {
+    const auto index = static_cast<int32_t>(&c - cases);
+    const TerminateEvent end = events_.Terminates()[static_cast<size_t>(index)];
+    EXPECT_FALSE(end.finished) << c.what;
+    EXPECT_TRUE(end.exception) << c.what;
+    EXPECT_NE(end.message.find(c.inMessage), std::string::npos) << c.what << ": " << end.message;
+    EXPECT_EQ(LinesSaying(index, end.message), 1u) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path("failed-" + std::to_string(index) + ".avi"))) << c.what;
+  }
+}
+
+TEST_F(WorkerModeTest, JobsWithHookEventsStayInThisProcess) {
+  std::atomic<int> framesSeen{0};
+  component_.OnCustomHook = [&](int32_t, TBitmap&, int32_t, int64_t, bool&, bool&) { ++framesSeen; };
+  const int32_t index = component_.AddJob(fixtures::Path(Fixture::kVideoOnly), nullptr);
+  ASSERT_GE(index, 0) << component_.LastError();
+  TOutputOptions output;
+  output.ExtOptions = kReEncodeVideo;
+  output.CustomHook = true;
+  ASSERT_TRUE(component_.SetJobOutput(index, folder_.Path("hooked.avi"), &output)) << component_.LastError();
+  component_.StartJobs(1);
+  events_.AwaitBatchEnd();
+  EXPECT_EQ(events_.Terminates().front(), (TerminateEvent{0, true, false, "", {}}));
+  EXPECT_GT(framesSeen.load(), 10);
+}
+
+TEST_F(WorkerModeTest, MissingWorkerProgramFailsTheJob) {
+  component_.SetWorkerProgram(folder_.Path("quorbel-worker"));
+  AddJob("never.avi");
+  component_.StartJobs(1);
+  events_.AwaitBatchEnd();
+  const TerminateEvent end = events_.Terminates().front();
+  EXPECT_TRUE(end.exception);
+  EXPECT_EQ(
+      end.message.rfind("Cannot start the conversion process '" + folder_.Path("quorbel-worker") + "'", 0),
+      0u)
+      << end.message;
+  EXPECT_FALSE(std::filesystem::exists(folder_.Path("never.avi")));
+}
+
+}  // namespace
+}  // namespace quorbel::testing

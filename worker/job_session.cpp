@@ -1,0 +1,116 @@
+#include "job_session.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "quorbel/transcoder.h"
+
+namespace quorbel::worker {
+
+namespace {
+
+std::mutex writeMutex;
+
+// Obeys the commands of the worker's input in a thread of its own while the job runs; the end of
+// the input (the component let go of the worker) stops the job.
+class CommandThread {
+ public:
+  CommandThread(LineReader& commands, TCustomTranscoder& transcoder) {
+    if (pipe(wake_) != 0) wake_[0] = wake_[1] = -1;
+    thread_ = std::thread([this, &commands, &transcoder] { Obey(commands, transcoder); });
+  }
+  ~CommandThread() {
+    if (wake_[1] >= 0) {
+      const char byte = 0;
+      while (write(wake_[1], &byte, 1) < 0 && errno == EINTR) {
+      }
+    }
+    thread_.join();
+    if (wake_[0] >= 0) close(wake_[0]);
+    if (wake_[1] >= 0) close(wake_[1]);
+  }
+  CommandThread(const CommandThread&) = delete;
+  CommandThread& operator=(const CommandThread&) = delete;
+
+ private:
+  void Obey(LineReader& commands, TCustomTranscoder& transcoder) {
+    std::string command;
+    while (commands.Next(command, wake_[0])) {
+      if (command == kStopCommand) transcoder.StopJobs();
+      if (command == kPauseCommand) transcoder.PauseJobs();
+      if (command == kResumeCommand) transcoder.ResumeJobs();
+    }
+    // Woken at the end of the job, stopping is harmless.
+    transcoder.StopJobs();
+  }
+
+  int wake_[2] = {-1, -1};
+  std::thread thread_;
+};
+
+int ReportSetupFailure(const std::string& message) {
+  WriteEvent(TerminateEvent({false, true, message}));
+  return 0;
+}
+
+}  // namespace
+
+void WriteEvent(const std::string& line) {
+  const std::string text = line + "\n";
+  std::lock_guard lock(writeMutex);
+  size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t count = write(STDOUT_FILENO, text.data() + written, text.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return;
+    written += static_cast<size_t>(count);
+  }
+}
+
+int RunJobSession(const JobDescription& job, LineReader& commands) {
+  std::mutex endMutex;
+  std::condition_variable endChanged;
+  bool ended = false;  // guarded by endMutex
+
+  TTranscoder transcoder;
+  if (!transcoder.LoadLibraries("", true)) return ReportSetupFailure(transcoder.LastError());
+  transcoder.SetLogLevel(job.logLevel);
+  transcoder.SetProgressInterval(job.progressIntervalMs);
+  transcoder.SetCodecThreads(job.codecThreads);
+  transcoder.SetThreadPriority(job.priority);
+  transcoder.SetStrictOptions(job.strictOptions);
+  transcoder.OnLog = [](int32_t, TLogLevel level, const std::string& text) {
+    WriteEvent(LogEvent(level, text));
+  };
+  transcoder.OnProgress = [](int32_t, int32_t frame, int32_t fps, int32_t durationMs, float quality,
+                             float bitRate, int64_t sizeBytes, int32_t totalMs) {
+    WriteEvent(ProgressEvent({frame, fps, durationMs, quality, bitRate, sizeBytes, totalMs}));
+  };
+  transcoder.OnTerminate = [&](int32_t index, bool finished, bool exception, const std::string& message) {
+    if (index >= 0) {
+      WriteEvent(TerminateEvent({finished, exception, message}));
+      return;
+    }
+    std::lock_guard lock(endMutex);
+    ended = true;
+    endChanged.notify_all();
+  };
+
+  const int32_t index = transcoder.AddJob(job.inputFile, &job.input);
+  if (index < 0) return ReportSetupFailure(transcoder.LastError());
+  if (!transcoder.SetJobOutput(index, job.outputFile, &job.output))
+    return ReportSetupFailure(transcoder.LastError());
+
+  // Ends before the component, whose calls it makes.
+  CommandThread commandThread(commands, transcoder);
+  transcoder.StartJobs(1);
+  std::unique_lock lock(endMutex);
+  endChanged.wait(lock, [&] { return ended; });
+  return 0;
+}
+
+}  // namespace quorbel::worker
