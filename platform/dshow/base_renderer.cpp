@@ -129,7 +129,7 @@ CBaseRenderer::Wait CBaseRenderer::WaitForTime(REFERENCE_TIME streamStart, bool 
     if (!timed || !clock_) return Wait::kPresent;
     REFERENCE_TIME now = 0;
     clock_->GetTime(&now);
-    const REFERENCE_TIME due = SaturatingAdd(runStart_, streamStart);
+    const REFERENCE_TIME due = SaturatingAdd(SaturatingAdd(runStart_, streamStart), -PresentAhead());
     if (now < due) {
       const REFERENCE_TIME wait = std::min(due - now, kWaitSlice);
       changed_.wait_for(lock, std::chrono::microseconds(wait / 10));

@@ -76,6 +76,9 @@ class CBaseRenderer : public CBaseFilter, public IMediaFilter {
   virtual HRESULT DoRenderSample(IMediaSample* sample) = 0;
   // Whether samples later than kDropLimit are dropped (video) or presented late (audio).
   virtual bool DropsLateSamples() const { return true; }
+  // How long before its time a sample is presented: a device that buffers (sound) gets its
+  // samples that much early so that it plays each at its time.
+  virtual REFERENCE_TIME PresentAhead() const { return 0; }
   // Called on Stop, after the streaming thread has been released.
   virtual void OnStopped() {}
 
