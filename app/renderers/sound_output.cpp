@@ -5,7 +5,6 @@
 #include <QMetaObject>
 #include <QTimer>
 #include <algorithm>
-#include <cstring>
 
 namespace quorbel::renderers {
 

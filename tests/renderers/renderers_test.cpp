@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -180,6 +182,38 @@ TEST_F(DeviceTest, WithoutASoundDeviceAudioGoesToTheNullRendererAndVideoStillPla
   EXPECT_GT(report.streams[0].stats.rendered, 0);
   EXPECT_GE(report.playedSeconds, 0.5);
   EXPECT_FALSE(pane.Frame().isNull());
+}
+
+// quorbel-play's report names the renderers that played, as its options chose them.
+TEST(PlayProgram, NamesTheRenderersItsOptionsChose) {
+  struct Case {
+    QStringList options;
+    const char* video;
+    const char* audio;
+  };
+  const Case cases[] = {
+      {{}, "Video Renderer", "Null Audio Renderer"},  // no sound device here
+      {{"--null-video"}, "Null Video Renderer", "Null Audio Renderer"},
+      {{"--null-audio"}, "Video Renderer", "Null Audio Renderer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.join(' ').toStdString());
+    QProcess play;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PULSE_SERVER", "unix:/nonexistent/quorbel-no-sound-server");
+    play.setProcessEnvironment(environment);
+    play.start(QUORBEL_PLAY, QStringList{"--json", "--seconds", "0.3",
+                                         QString::fromStdString(fixtures::Path(Fixture::kAviMpeg4Mp3))} +
+                                 c.options);
+    ASSERT_TRUE(play.waitForFinished(30000));
+    EXPECT_EQ(play.exitCode(), 0);
+    const std::string json = play.readAllStandardOutput().toStdString();
+    EXPECT_NE(json.find(std::string("\"Video Decoder\", \"") + c.video + "\", \"Audio Decoder\", \"" +
+                        c.audio + "\"]"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("{\"type\": \"video\", \"rendered\": "), std::string::npos) << json;
+  }
 }
 
 TEST(PictureArea, KeepsTheAspectInsideTheArea) {
