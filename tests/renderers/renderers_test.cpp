@@ -38,13 +38,22 @@ class DeviceTest : public ::testing::Test {
 int DeviceTest::argc_ = 1;
 char* DeviceTest::argv_[] = {const_cast<char*>("renderers_tests"), nullptr};
 
+// One server for the suite: Qt connects to the first server it finds and stays with it.
 class SoundDeviceTest : public DeviceTest {
  protected:
-  void SetUp() override {
-    if (!server_.Start()) GTEST_SKIP() << "no sound server for the test: " << server_.Problem();
+  static void SetUpTestSuite() {
+    server_ = std::make_unique<quorbel::soundtest::SoundServer>();
+    started_ = server_->Start();
   }
-  quorbel::soundtest::SoundServer server_;
+  static void TearDownTestSuite() { server_.reset(); }
+  void SetUp() override {
+    if (!started_) GTEST_SKIP() << "no sound server for the test: " << server_->Problem();
+  }
+  static std::unique_ptr<quorbel::soundtest::SoundServer> server_;
+  static bool started_;
 };
+std::unique_ptr<quorbel::soundtest::SoundServer> SoundDeviceTest::server_;
+bool SoundDeviceTest::started_ = false;
 
 REFERENCE_TIME TimeOf(IReferenceClock* clock) {
   REFERENCE_TIME time = 0;
