@@ -1,8 +1,8 @@
 #include "sound_output.h"
 
 #include <QAudioSink>
+#include <QEventLoop>
 #include <QMediaDevices>
-#include <QMetaObject>
 #include <QTimer>
 #include <algorithm>
 
@@ -38,49 +38,57 @@ std::unique_ptr<SoundOutput> SoundOutput::Open() {
   const media::AudioShape shape{LibraryFormat(format.sampleFormat()), format.sampleRate(),
                                 media::ChannelLayout(format.channelCount())};
   std::unique_ptr<SoundOutput> output(new SoundOutput(device, format, shape));
-  const std::lock_guard lock(output->mutex_);
-  return output->io_ != nullptr ? std::move(output) : nullptr;
+  std::unique_lock lock(output->mutex_);
+  output->threadChanged_.wait(lock, [&] { return output->state_ != ThreadState::kStarting; });
+  if (output->state_ != ThreadState::kFeeding) return nullptr;
+  lock.unlock();
+  return output;
 }
 
 SoundOutput::SoundOutput(const QAudioDevice& device, const QAudioFormat& format,
                          const media::AudioShape& shape)
-    : format_(format), shape_(shape), clock_(new CDeviceClock()) {
-  thread_.setObjectName(QStringLiteral("sound output"));
-  worker_ = new QObject();
-  worker_->moveToThread(&thread_);
-  thread_.start();
-  QMetaObject::invokeMethod(
-      worker_,
-      [this, &device] {
-        sink_ = new QAudioSink(device, format_, worker_);
-        sink_->setBufferSize(format_.bytesForDuration(kDeviceBuffer / 10));
-        feedTimer_ = new QTimer(worker_);
-        feedTimer_->setTimerType(Qt::PreciseTimer);
-        QObject::connect(feedTimer_, &QTimer::timeout, worker_, [this] { Feed(); });
-        if (StartSink()) feedTimer_->start(kFeedIntervalMs);
-      },
-      Qt::BlockingQueuedConnection);
-}
+    : format_(format), shape_(shape), clock_(new CDeviceClock()), thread_([this, device] { Run(device); }) {}
 
 SoundOutput::~SoundOutput() {
-  QMetaObject::invokeMethod(
-      worker_,
-      [this] {
-        delete feedTimer_;
-        sink_->stop();
-        delete sink_;
-      },
-      Qt::BlockingQueuedConnection);
-  thread_.quit();
-  thread_.wait();
-  delete worker_;
+  {
+    const std::lock_guard lock(mutex_);
+    quitting_ = true;
+  }
+  thread_.join();
 }
 
-bool SoundOutput::StartSink() {
+void SoundOutput::Run(const QAudioDevice& device) {
+  // Everything of Qt's lives and dies on this thread; the others reach it only through the
+  // state under mutex_, which the feed timer reads.
+  QEventLoop loop;
+  QAudioSink sink(device, format_);
+  sink.setBufferSize(format_.bytesForDuration(kDeviceBuffer / 10));
+  sink_ = &sink;
+  QTimer feedTimer;
+  feedTimer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&feedTimer, &QTimer::timeout, &loop, [this, &loop] {
+    if (!Feed()) loop.quit();
+  });
+  bool started = false;
+  {
+    const std::lock_guard lock(mutex_);
+    started = StartSinkLocked();
+    state_ = started ? ThreadState::kFeeding : ThreadState::kEnded;
+  }
+  threadChanged_.notify_all();
+  if (started) {
+    feedTimer.start(kFeedIntervalMs);
+    loop.exec();
+  }
+  sink.stop();
+  sink_ = nullptr;
+}
+
+bool SoundOutput::StartSinkLocked() {
   QIODevice* const io = sink_->start();
   const bool started = io != nullptr && sink_->error() == QAudio::NoError;
-  const std::lock_guard lock(mutex_);
   io_ = started ? io : nullptr;
+  sinkSuspended_ = false;
   return started;
 }
 
@@ -96,45 +104,29 @@ void SoundOutput::Write(const uint8_t* data, std::size_t bytes, bool timed, REFE
 }
 
 void SoundOutput::Suspend() {
-  {
-    const std::lock_guard lock(mutex_);
-    running_ = false;
-    clock_->Freeze();
-  }
-  QMetaObject::invokeMethod(
-      worker_, [this] { sink_->suspend(); }, Qt::QueuedConnection);
+  const std::lock_guard lock(mutex_);
+  running_ = false;
+  clock_->Freeze();
 }
 
 void SoundOutput::Resume(REFERENCE_TIME runStart) {
-  {
-    const std::lock_guard lock(mutex_);
-    running_ = true;
-    runStart_ = runStart;
-    deviceMovedAt_ = SteadyTime();
-    clock_->RunFree();
-  }
-  QMetaObject::invokeMethod(
-      worker_, [this] { sink_->resume(); }, Qt::QueuedConnection);
+  const std::lock_guard lock(mutex_);
+  running_ = true;
+  runStart_ = runStart;
+  deviceMovedAt_ = SteadyTime();
+  clock_->RunFree();
 }
 
 void SoundOutput::Reset() {
-  {
-    const std::lock_guard lock(mutex_);
-    running_ = false;
-    clock_->Freeze();
-    queue_.clear();
-    queueRead_ = 0;
-    marks_.clear();
-    queuedBytes_ = writtenBytes_ = droppedBytes_ = devicePlayedBytes_ = playedBytes_ = 0;
-  }
+  const std::lock_guard lock(mutex_);
+  running_ = false;
+  clock_->Freeze();
+  queue_.clear();
+  queueRead_ = 0;
+  marks_.clear();
+  queuedBytes_ = writtenBytes_ = droppedBytes_ = devicePlayedBytes_ = playedBytes_ = 0;
   // Stopping drops what the device still buffers; the next start begins afresh.
-  QMetaObject::invokeMethod(
-      worker_,
-      [this] {
-        sink_->stop();
-        StartSink();
-      },
-      Qt::BlockingQueuedConnection);
+  restartSink_ = true;
 }
 
 int64_t SoundOutput::PlayedBytes() {
@@ -142,9 +134,24 @@ int64_t SoundOutput::PlayedBytes() {
   return playedBytes_;
 }
 
-void SoundOutput::Feed() {
+bool SoundOutput::Feed() {
   const std::lock_guard lock(mutex_);
-  if (!running_ || io_ == nullptr) return;
+  if (quitting_) return false;
+  if (restartSink_) {
+    restartSink_ = false;
+    sink_->stop();
+    StartSinkLocked();
+  }
+  // The device holds what it has while the graph is paused.
+  if (running_ == sinkSuspended_ && io_ != nullptr) {
+    if (running_) {
+      sink_->resume();
+    } else {
+      sink_->suspend();
+    }
+    sinkSuspended_ = !running_;
+  }
+  if (!running_ || io_ == nullptr) return true;
   CatchUpLocked();
   const int64_t frame = format_.bytesPerFrame();
   int64_t room = std::min<int64_t>(sink_->bytesFree(), static_cast<int64_t>(queue_.size() - queueRead_));
@@ -172,6 +179,7 @@ void SoundOutput::Feed() {
   } else {
     clock_->Follow(SaturatingAdd(runStart_, StreamTimeAtLocked(playedBytes_)));
   }
+  return true;
 }
 
 void SoundOutput::CatchUpLocked() {

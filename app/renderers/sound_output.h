@@ -1,17 +1,19 @@
 // SoundOutput: the default sound device through Qt Multimedia's QAudioSink, fed from a queue
 // the audio renderer fills. The sink lives on a thread of its own with an event loop; a timer
-// there moves queued audio into the sink as it makes room and tells the device clock which
-// sample is being heard: the bytes handed to the sink less those it still buffers, mapped to
-// stream time through the start times the queued audio came with.
+// there carries out what the other threads asked for (suspend, resume, restart), moves queued
+// audio into the sink as it makes room and tells the device clock which sample is being heard:
+// the bytes handed to the sink less those it still buffers, mapped to stream time through the
+// start times the queued audio came with.
 #pragma once
 
 #include <QAudioDevice>
 #include <QAudioFormat>
-#include <QThread>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "com/com_ptr.h"
@@ -20,7 +22,6 @@
 
 class QAudioSink;
 class QIODevice;
-class QTimer;
 
 namespace quorbel::renderers {
 
@@ -67,10 +68,14 @@ class SoundOutput {
     REFERENCE_TIME start;
   };
 
+  enum class ThreadState { kStarting, kFeeding, kEnded };
+
   SoundOutput(const QAudioDevice& device, const QAudioFormat& format, const media::AudioShape& shape);
   // On the audio thread.
-  bool StartSink();
-  void Feed();
+  void Run(const QAudioDevice& device);
+  bool StartSinkLocked();
+  // False when the thread is to end.
+  bool Feed();
   // Drops the queued audio the clock has passed.
   void CatchUpLocked();
   // The stream time of the queued audio at `byte`, by the last mark at or before it.
@@ -79,17 +84,19 @@ class SoundOutput {
   const QAudioFormat format_;
   const media::AudioShape shape_;
   const ComPtr<CDeviceClock> clock_;
-  QThread thread_;
-  QObject* worker_ = nullptr;  // lives on thread_; owns the sink and the timer
-  QAudioSink* sink_ = nullptr;
-  QTimer* feedTimer_ = nullptr;
+  QAudioSink* sink_ = nullptr;  // the audio thread's
 
   std::mutex mutex_;
-  QIODevice* io_ = nullptr;           // the sink's push device; guarded by mutex_
-  std::vector<uint8_t> queue_;        // guarded by mutex_
-  std::size_t queueRead_ = 0;         // guarded by mutex_
-  std::deque<Mark> marks_;            // guarded by mutex_
-  int64_t queuedBytes_ = 0;           // since Reset; guarded by mutex_
+  std::condition_variable threadChanged_;
+  ThreadState state_ = ThreadState::kStarting;  // guarded by mutex_
+  bool quitting_ = false;                       // guarded by mutex_
+  bool restartSink_ = false;                    // guarded by mutex_
+  bool sinkSuspended_ = false;                  // guarded by mutex_
+  QIODevice* io_ = nullptr;                     // the sink's push device; guarded by mutex_
+  std::vector<uint8_t> queue_;                  // guarded by mutex_
+  std::size_t queueRead_ = 0;                   // guarded by mutex_
+  std::deque<Mark> marks_;                      // guarded by mutex_
+  int64_t queuedBytes_ = 0;                     // since Reset; guarded by mutex_
   int64_t writtenBytes_ = 0;          // handed to the sink (or dropped) since Reset; guarded by mutex_
   int64_t droppedBytes_ = 0;          // of writtenBytes_; guarded by mutex_
   int64_t devicePlayedBytes_ = 0;     // of those the sink took; guarded by mutex_
@@ -97,6 +104,8 @@ class SoundOutput {
   REFERENCE_TIME deviceMovedAt_ = 0;  // steady time the device last played more; guarded by mutex_
   bool running_ = false;              // guarded by mutex_
   REFERENCE_TIME runStart_ = 0;       // guarded by mutex_
+
+  std::thread thread_;  // last: it starts once everything above is made
 };
 
 }  // namespace quorbel::renderers
