@@ -27,8 +27,12 @@ REFERENCE_TIME CDeviceClock::AdvanceLocked() {
   if (mode_ == Mode::kFree) {
     candidate = SaturatingAdd(time_, std::max<REFERENCE_TIME>(0, now - timeAt_));
   } else if (mode_ == Mode::kFollowing) {
-    // Device positions come in steps; the system clock fills in between them.
-    candidate = SaturatingAdd(heard_, std::clamp<REFERENCE_TIME>(now - heardAt_, 0, kFollowLimit));
+    const REFERENCE_TIME elapsed = std::max<REFERENCE_TIME>(0, now - anchorAt_);
+    // Split so that hours of elapsed time cannot overflow the product.
+    const REFERENCE_TIME slewed = elapsed / kUnitsPerSecond * slewPpm_ * (kUnitsPerSecond / 1'000'000) +
+                                  elapsed % kUnitsPerSecond * slewPpm_ / 1'000'000;
+    candidate =
+        std::min(SaturatingAdd(anchor_, SaturatingAdd(elapsed, slewed)), SaturatingAdd(heard_, kFollowLimit));
   }
   time_ = std::max(time_, candidate);
   timeAt_ = now;
@@ -50,11 +54,19 @@ void CDeviceClock::RunFree() {
 void CDeviceClock::Follow(REFERENCE_TIME heard) {
   const std::lock_guard lock(mutex_);
   if (mode_ == Mode::kFrozen) return;
-  AdvanceLocked();
-  // An unchanged position is no news: interpolation goes on from when it was first reported.
-  if (mode_ != Mode::kFollowing || heard != heard_) {
-    heard_ = heard;
-    heardAt_ = timeAt_;
+  const REFERENCE_TIME current = AdvanceLocked();
+  // An unchanged position is no news: the clock runs on as it was steered.
+  if (mode_ == Mode::kFollowing && heard == heard_) return;
+  const REFERENCE_TIME error = heard - current;
+  heard_ = heard;
+  anchorAt_ = timeAt_;
+  if (mode_ != Mode::kFollowing || error > kResyncLimit || error < -kResyncLimit) {
+    anchor_ = heard;
+    slewPpm_ = 0;
+  } else {
+    // Device positions come in coarse steps: steer towards them rather than jump to each.
+    anchor_ = current;
+    slewPpm_ = std::clamp<int64_t>(error * 1'000'000 / kSlewTime, -kMaxSlewPpm, kMaxSlewPpm);
   }
   mode_ = Mode::kFollowing;
 }
