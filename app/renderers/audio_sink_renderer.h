@@ -2,7 +2,8 @@
 // the graph's reference clock (its SoundOutput's device clock, answered for IReferenceClock).
 // Each block of samples is converted to the device's format and queued kPresentAhead before
 // its time, so that the device never waits for it; the clock then follows what the device has
-// actually played, and video is presented by it.
+// actually played, and video is presented by it. The end of stream is signalled once the
+// device has played the last block, so that the tail is heard.
 #pragma once
 
 #include <memory>
@@ -32,6 +33,7 @@ class CAudioSinkRenderer final : public CBaseRenderer {
   HRESULT DoRenderSample(IMediaSample* sample) override;
   bool DropsLateSamples() const override { return false; }
   REFERENCE_TIME PresentAhead() const override { return kPresentAhead; }
+  REFERENCE_TIME UnplayedTime() override { return output_->UnplayedTime(); }
 
   SoundOutput& Output() { return *output_; }
 

@@ -134,6 +134,13 @@ int64_t SoundOutput::PlayedBytes() {
   return playedBytes_;
 }
 
+REFERENCE_TIME SoundOutput::UnplayedTime() {
+  const std::lock_guard lock(mutex_);
+  const int64_t unplayed = queuedBytes_ - playedBytes_;
+  if (unplayed <= 0) return 0;
+  return unplayed / format_.bytesPerFrame() * kUnitsPerSecond / format_.sampleRate();
+}
+
 bool SoundOutput::Feed() {
   const std::lock_guard lock(mutex_);
   if (quitting_) return false;

@@ -61,6 +61,8 @@ class SoundOutput {
   void Reset();
   // The position heard in the audio queued since the last Reset, in bytes.
   int64_t PlayedBytes();
+  // How long the queued audio not yet heard lasts (the renderer bounds its wait for it).
+  REFERENCE_TIME UnplayedTime();
 
  private:
   struct Mark {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio_sink_renderer.h"
 #include "device_renderers.h"
 #include "device_test.h"
 #include "player.h"
@@ -160,6 +161,46 @@ TEST_F(SoundDeviceTest, PlayerIsTimedByTheSoundDevice) {
   EXPECT_TRUE(frame.width() == kPane.width() || frame.height() == kPane.height());
   EXPECT_LE(frame.width(), kPane.width());
   EXPECT_LE(frame.height(), kPane.height());
+}
+
+// Keeps the audio renderer the device factory makes, to ask its output what was heard.
+class KeepingFactory final : public player::RendererFactory {
+ public:
+  ComPtr<CBaseRenderer> MakeRenderer(bool video) override {
+    ComPtr<CBaseRenderer> renderer = devices_.MakeRenderer(video);
+    if (!video) audio_ = renderer;
+    return renderer;
+  }
+  CAudioSinkRenderer* Audio() const { return dynamic_cast<CAudioSinkRenderer*>(audio_.Get()); }
+
+ private:
+  DeviceRendererFactory devices_{nullptr, true};
+  ComPtr<CBaseRenderer> audio_;
+};
+
+// The end of stream comes once the device has played the last block, not when it was queued:
+// what was heard by then is the whole audio, within a block.
+TEST_F(SoundDeviceTest, EndOfStreamComesAfterTheTailIsHeard) {
+  KeepingFactory renderers;
+  player::Player player(com::Registry("/nonexistent/registry"), renderers);
+  player.SetCodecThreads(1);
+  player.SetFileName(fixtures::Path(Fixture::kMp4H264Aac));
+  ASSERT_TRUE(player.Play());
+  ASSERT_TRUE(player.WaitForEnd(20000));
+  CAudioSinkRenderer* const audio = renderers.Audio();
+  ASSERT_NE(audio, nullptr) << "the audio went to a null renderer";
+  SoundOutput& output = audio->Output();
+  const REFERENCE_TIME heard =
+      output.PlayedBytes() / output.BytesPerFrame() * kUnitsPerSecond / output.Shape().sampleRate;
+
+  const RenderStats stats = audio->Stats();
+  ASSERT_TRUE(stats.endOfStream);
+  EXPECT_EQ(stats.dropped, 0);
+  // The fixture's AAC blocks: 1024 samples at 44.1 kHz.
+  constexpr REFERENCE_TIME kBlock = 1024 * kUnitsPerSecond / 44100;
+  const REFERENCE_TIME length = stats.lastStart + kBlock - stats.firstStart;
+  EXPECT_GE(heard, length - kBlock);
+  EXPECT_LE(heard, length + kBlock);
 }
 
 // quorbel-play's report names the renderers that played, as its options chose them.
