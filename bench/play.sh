@@ -56,7 +56,9 @@ cleanup() {
 trap cleanup EXIT
 # A private sound server with a null sink when none answers: the audio renderer then plays (and
 # times the graph) as it would on a desktop.
-if command -v pulseaudio >/dev/null && ! pactl info >/dev/null 2>&1; then
+if ! command -v pulseaudio >/dev/null; then
+  echo "bench: the pulseaudio program is not installed: no private sound server; the audio plays on the running server, if any, else into a null renderer" >&2
+elif ! pactl info >/dev/null 2>&1; then
   mkdir -p "$work/sound"
   HOME=$work/sound XDG_RUNTIME_DIR=$work/sound XDG_CONFIG_HOME=$work/sound PULSE_RUNTIME_PATH=$work/sound \
     pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes \

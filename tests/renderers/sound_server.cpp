@@ -10,7 +10,7 @@ namespace quorbel::soundtest {
 bool SoundServer::Start() {
   const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
   if (program.isEmpty()) {
-    problem_ = "pulseaudio is not installed (scripts/deps.txt lists it)";
+    problem_ = "the pulseaudio program is not installed (scripts/deps.txt takes pipewire-pulse in its place)";
     return false;
   }
   if (!dir_.isValid()) {
