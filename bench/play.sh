@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Measures preview playback through quorbel-play (null renderers, system clock) on generated
-# 1280x720 H.264 + AAC clips:
+# Measures preview playback through quorbel-play with its real renderers (video converted into
+# the pane's picture, audio on the sound device, whose clock times the graph) on generated
+# 1280x720 H.264 + AAC clips. Where no sound server runs, it starts a private pulseaudio with a
+# null sink for the run, when pulseaudio is installed; else the audio goes to a null renderer and
+# the system clock times the graph (the report names the renderers used).
 #   - wall time against the clip's length (target: within 2 %),
 #   - the largest distance between a video frame's presentation and the clock (target: 20 ms),
 #   - video frames dropped and late (target: none dropped),
-#   - CPU beyond the decoders' own: playing's CPU minus quorbel-bench-decode's on the same clip,
-#     per second of playback (target: under half a core),
+#   - CPU beyond the decoders' own: playing's CPU (the pane's conversion and the sound output
+#     included) minus quorbel-bench-decode's on the same clip, per second of playback (target:
+#     under half a core),
 #   - peak memory of a clip three times as long (target: flat, ratio near 1),
 #   - the time from Play to the first frame presented (target: 300 ms).
 #   bench/play.sh [--quick]    (--quick: 6 s and 2 s clips instead of 30 s and 10 s)
@@ -18,7 +22,7 @@ top=$(dirname "$here")
 quick=0
 case "${1:-}" in
   --quick) quick=1 ;;
-  -h|--help) sed -n '2,14s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  -h|--help) sed -n '2,19s/^# \{0,1\}//p' "$0"; exit 0 ;;
   "") ;;
   *) echo "bench: unknown argument '$1' (try --help)" >&2; exit 2 ;;
 esac
@@ -44,7 +48,26 @@ for seconds in "$long" "$short"; do
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorbel-play-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+server_pid=
+cleanup() {
+  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# A private sound server with a null sink when none answers: the audio renderer then plays (and
+# times the graph) as it would on a desktop.
+if ! command -v pulseaudio >/dev/null; then
+  echo "bench: the pulseaudio program is not installed: no private sound server; the audio plays on the running server, if any, else into a null renderer" >&2
+elif ! pactl info >/dev/null 2>&1; then
+  mkdir -p "$work/sound"
+  HOME=$work/sound XDG_RUNTIME_DIR=$work/sound XDG_CONFIG_HOME=$work/sound PULSE_RUNTIME_PATH=$work/sound \
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes \
+    --load="module-null-sink sink_name=quiet" \
+    --load="module-native-protocol-unix socket=$work/sound/native auth-anonymous=1" >"$work/sound.log" 2>&1 &
+  server_pid=$!
+  for _ in $(seq 50); do [ -S "$work/sound/native" ] && break; sleep 0.1; done
+  if [ -S "$work/sound/native" ]; then export PULSE_SERVER=unix:$work/sound/native; fi
+fi
 # No registered splitter is needed for MP4; an empty registry keeps the run independent of the user's.
 export QUORBEL_REGISTRY=$work/registry
 
@@ -56,7 +79,7 @@ video_field() { # JSON KEY: of the video stream
 }
 
 run_play() { # CLIP RESULT_FILE: prints the JSON report
-  "$measurer" "$2" "$play" "$1" --json --null-video --null-audio
+  "$measurer" "$2" "$play" "$1" --json
 }
 
 for seconds in "$long" "$short"; do
@@ -80,13 +103,15 @@ dropped=$(video_field "$report" dropped)
 late=$(video_field "$report" late)
 rendered=$(video_field "$report" rendered)
 first=$(field "$report" first_frame_ms)
+renderers=$(sed -n 's/.*"filters": \[\([^]]*\)\].*/\1/p' <<<"$report" | tr -d '"' | tr ',' '\n' | sed 's/^ //' |
+  grep 'Renderer$' | paste -sd, - | sed 's/,/, /g')
 
 awk -v clip="$long" -v wall="$wall" -v played="$played" -v distance="$distance" -v dropped="$dropped" \
     -v late="$late" -v rendered="$rendered" -v cpu="$cpu" -v decode="$decode" -v rl="$rss_long" \
-    -v rs="$rss_short" -v short="$short" -v first="${first:--1}" 'BEGIN {
+    -v rs="$rss_short" -v short="$short" -v first="${first:--1}" -v renderers="$renderers" 'BEGIN {
   off = (wall - clip) / clip * 100
   beyond = (cpu - decode) / wall
-  printf "Playback of a %d s 1280x720 H.264 + AAC clip (null renderers, system clock)\n", clip
+  printf "Playback of a %d s 1280x720 H.264 + AAC clip (%s)\n", clip, renderers
   printf "  %-34s %8.2f s  (clip %d s, played %.2f s): %+.2f %%  %s\n", "wall time", wall, clip, played, off, (off <= 2 && off >= -2) ? "ok" : "MISSED (2 %)"
   printf "  %-34s %8.2f ms  %s\n", "largest clock distance (video)", distance, distance <= 20 ? "ok" : "MISSED (20 ms)"
   printf "  %-34s %8d of %d (late %d)  %s\n", "video frames dropped", dropped, rendered + dropped, late, dropped == 0 ? "ok" : "MISSED (none)"

@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in scripts/deps.txt that are missing.
+# Installs the Debian packages listed in scripts/deps.txt that are missing. A line "a|b" is
+# satisfied by any one of them; when none is installed, the first is.
 # Idempotent: does nothing (and needs no root) when everything is present.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
+installed() { # PACKAGE
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
 missing=()
-while read -r pkg; do
-  [[ -z "$pkg" || "$pkg" == \#* ]] && continue
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$pkg")
-  fi
+while read -r line; do
+  [[ -z "$line" || "$line" == \#* ]] && continue
+  IFS='|' read -r -a choices <<<"$line"
+  found=0
+  for pkg in "${choices[@]}"; do
+    if installed "$pkg"; then found=1; break; fi
+  done
+  [ "$found" = 1 ] || missing+=("${choices[0]}")
 done < "$here/deps.txt"
 
 if [ ${#missing[@]} -eq 0 ]; then

@@ -6,7 +6,7 @@ namespace quorbel::player {
 
 CLibrarySample::CLibrarySample(PacketPtr packet, std::shared_ptr<SampleBudget> budget)
     : budget_(std::move(budget)), packet_(std::move(packet)) {
-  syncPoint_ = packet_ && (packet_->flags & AV_PKT_FLAG_KEY) != 0;
+  SetSyncPoint(packet_ && (packet_->flags & AV_PKT_FLAG_KEY) != 0);
 }
 
 CLibrarySample::~CLibrarySample() {
@@ -50,59 +50,12 @@ LONG CLibrarySample::GetSize() {
   return packet_ ? packet_->size : 0;
 }
 
-HRESULT CLibrarySample::GetTime(REFERENCE_TIME* start, REFERENCE_TIME* end) {
-  if (start == nullptr || end == nullptr) return E_POINTER;
-  if (!hasStart_) return VFW_E_SAMPLE_TIME_NOT_SET;
-  *start = start_;
-  if (!hasEnd_) {
-    *end = start_ + 1;
-    return VFW_S_NO_STOP_TIME;
-  }
-  *end = end_;
-  return S_OK;
-}
-
-HRESULT CLibrarySample::SetTime(REFERENCE_TIME* start, REFERENCE_TIME* end) {
-  hasStart_ = start != nullptr;
-  hasEnd_ = hasStart_ && end != nullptr;
-  start_ = hasStart_ ? *start : 0;
-  end_ = hasEnd_ ? *end : 0;
-  return S_OK;
-}
-
-HRESULT CLibrarySample::IsSyncPoint() {
-  return syncPoint_ ? S_OK : S_FALSE;
-}
-
-HRESULT CLibrarySample::SetSyncPoint(BOOL syncPoint) {
-  syncPoint_ = syncPoint != FALSE;
-  return S_OK;
-}
-
-HRESULT CLibrarySample::IsPreroll() {
-  return preroll_ ? S_OK : S_FALSE;
-}
-
-HRESULT CLibrarySample::SetPreroll(BOOL preroll) {
-  preroll_ = preroll != FALSE;
-  return S_OK;
-}
-
 LONG CLibrarySample::GetActualDataLength() {
   return GetSize();
 }
 
 HRESULT CLibrarySample::SetActualDataLength(LONG length) {
   return length == GetSize() ? S_OK : VFW_E_BUFFER_OVERFLOW;
-}
-
-HRESULT CLibrarySample::IsDiscontinuity() {
-  return discontinuity_ ? S_OK : S_FALSE;
-}
-
-HRESULT CLibrarySample::SetDiscontinuity(BOOL discontinuity) {
-  discontinuity_ = discontinuity != FALSE;
-  return S_OK;
 }
 
 }  // namespace quorbel::player

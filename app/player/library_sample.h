@@ -9,6 +9,7 @@
 
 #include "base/av_ptr.h"
 #include "dshow/interfaces.h"
+#include "dshow/sample_properties.h"
 #include "sample_budget.h"
 
 namespace quorbel::player {
@@ -22,7 +23,7 @@ struct ILibrarySample : IUnknown {
   virtual const AVFrame* Frame() = 0;
 };
 
-class CLibrarySample final : public IMediaSample, public ILibrarySample {
+class CLibrarySample final : public CSampleProperties, public ILibrarySample {
  public:
   // Takes over the packet's or the frame's reference. The count starts at 1. `budget`, when
   // given, gets its place back when the sample goes.
@@ -38,16 +39,8 @@ class CLibrarySample final : public IMediaSample, public ILibrarySample {
 
   HRESULT GetPointer(BYTE** buffer) override;
   LONG GetSize() override;
-  HRESULT GetTime(REFERENCE_TIME* start, REFERENCE_TIME* end) override;
-  HRESULT SetTime(REFERENCE_TIME* start, REFERENCE_TIME* end) override;
-  HRESULT IsSyncPoint() override;
-  HRESULT SetSyncPoint(BOOL syncPoint) override;
-  HRESULT IsPreroll() override;
-  HRESULT SetPreroll(BOOL preroll) override;
   LONG GetActualDataLength() override;
   HRESULT SetActualDataLength(LONG length) override;
-  HRESULT IsDiscontinuity() override;
-  HRESULT SetDiscontinuity(BOOL discontinuity) override;
 
  private:
   ~CLibrarySample();
@@ -56,14 +49,6 @@ class CLibrarySample final : public IMediaSample, public ILibrarySample {
   std::shared_ptr<SampleBudget> budget_;
   PacketPtr packet_;
   FramePtr frame_;
-  // Belong to whoever holds the sample; one thread at a time.
-  REFERENCE_TIME start_ = 0;
-  REFERENCE_TIME end_ = 0;
-  bool hasStart_ = false;
-  bool hasEnd_ = false;
-  bool syncPoint_ = false;
-  bool preroll_ = false;
-  bool discontinuity_ = false;
 };
 
 inline constexpr IID IID_ILibrarySample = ILibrarySample::kIid;

@@ -2,28 +2,15 @@
 
 #include <QVBoxLayout>
 
-#include "null_renderer.h"
-#include "pane_video_renderer.h"
+#include "device_renderers.h"
 #include "video_widget.h"
 
 namespace quorbel::window {
 
-class PreviewPlayer::Renderers final : public player::RendererFactory {
- public:
-  explicit Renderers(VideoWidget* video) : video_(video) {}
-  dshow::ComPtr<dshow::CBaseRenderer> MakeRenderer(bool video) override {
-    if (video) return dshow::ComPtr<dshow::CBaseRenderer>(new CPaneVideoRenderer(video_));
-    return dshow::ComPtr<dshow::CBaseRenderer>(new player::CNullRenderer(false));
-  }
-
- private:
-  VideoWidget* const video_;
-};
-
 PreviewPlayer::PreviewPlayer(QWidget* parent, com::Registry registry)
     : QWidget(parent),
       video_(new VideoWidget(this)),
-      renderers_(std::make_unique<Renderers>(video_)),
+      renderers_(std::make_unique<renderers::DeviceRendererFactory>(video_, true)),
       player_(std::make_unique<player::Player>(std::move(registry), *renderers_)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

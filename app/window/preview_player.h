@@ -1,6 +1,7 @@
 // PreviewPlayer: the player that fills the preview pane, with the four members the window uses:
 // the file name, Play, Pause and Stop. It plays through the player's graph (app/player) into
-// its VideoWidget; audio goes to a null renderer, so the system clock times the preview.
+// its VideoWidget and the default sound device, whose clock times the preview (the system
+// clock does where there is no sound device).
 #pragma once
 
 #include <QWidget>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "com/registry.h"
+#include "device_renderers.h"
 #include "player.h"
 #include "preview_controller.h"
 
@@ -33,10 +35,8 @@ class PreviewPlayer : public QWidget, public PreviewControl {
   VideoWidget* Video() const { return video_; }
 
  private:
-  class Renderers;
-
   VideoWidget* video_;
-  std::unique_ptr<Renderers> renderers_;
+  std::unique_ptr<renderers::DeviceRendererFactory> renderers_;
   std::unique_ptr<player::Player> player_;
 };
 

@@ -3,8 +3,6 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <QResizeEvent>
-#include <algorithm>
-#include <cmath>
 
 namespace quorbel::window {
 
@@ -15,11 +13,7 @@ VideoWidget::VideoWidget(QWidget* parent) : QWidget(parent) {
 }
 
 QSize VideoWidget::FrameArea(double aspect) const {
-  const int width = std::max(1, width_.load());
-  const int height = std::max(1, height_.load());
-  if (!(aspect > 0) || !std::isfinite(aspect)) return {width, height};
-  if (width >= height * aspect) return {std::max(1, static_cast<int>(std::lround(height * aspect))), height};
-  return {width, std::max(1, static_cast<int>(std::lround(width / aspect)))};
+  return renderers::FitToAspect({width_.load(), height_.load()}, aspect);
 }
 
 void VideoWidget::ShowFrame(QImage frame) {

@@ -9,9 +9,11 @@
 #include <atomic>
 #include <mutex>
 
+#include "picture_target.h"
+
 namespace quorbel::window {
 
-class VideoWidget : public QWidget {
+class VideoWidget : public QWidget, public renderers::PictureTarget {
   Q_OBJECT
 
  public:
@@ -19,9 +21,9 @@ class VideoWidget : public QWidget {
 
   // The largest size with the display aspect `aspect` (width / height) that fits the widget,
   // at least 1 x 1. Any thread.
-  QSize FrameArea(double aspect) const;
+  QSize FrameArea(double aspect) const override;
   // Shows `frame` from the next paint on. Any thread.
-  void ShowFrame(QImage frame);
+  void ShowFrame(QImage frame) override;
   // Shows black again. Any thread.
   void Clear();
   // The frame shown now (null when none).

@@ -129,7 +129,7 @@ CBaseRenderer::Wait CBaseRenderer::WaitForTime(REFERENCE_TIME streamStart, bool 
     if (!timed || !clock_) return Wait::kPresent;
     REFERENCE_TIME now = 0;
     clock_->GetTime(&now);
-    const REFERENCE_TIME due = SaturatingAdd(runStart_, streamStart);
+    const REFERENCE_TIME due = SaturatingAdd(SaturatingAdd(runStart_, streamStart), -PresentAhead());
     if (now < due) {
       const REFERENCE_TIME wait = std::min(due - now, kWaitSlice);
       changed_.wait_for(lock, std::chrono::microseconds(wait / 10));
@@ -174,11 +174,37 @@ HRESULT CBaseRenderer::EndOfStream() {
   {
     const std::lock_guard lock(mutex_);
     if (renderState_ == State_Stopped) return VFW_E_WRONG_STATE;
+    // Ready at once: a pause waits for this, not for the device's tail.
     ready_ = true;
-    stats_.endOfStream = true;
   }
   changed_.notify_all();
+  if (!WaitUntilPlayed()) return S_FALSE;
+  {
+    const std::lock_guard lock(mutex_);
+    stats_.endOfStream = true;
+  }
   return NotifyEvent(EC_COMPLETE, S_OK, 0);
+}
+
+bool CBaseRenderer::WaitUntilPlayed() {
+  REFERENCE_TIME budget = -1;  // running time left for the tail, set at the first report
+  for (;;) {
+    const REFERENCE_TIME unplayed = UnplayedTime();
+    std::unique_lock lock(mutex_);
+    if (renderState_ == State_Stopped || pin_.IsFlushing()) return false;
+    if (unplayed <= 0) return true;
+    if (renderState_ == State_Paused) {
+      // The device holds its tail while paused; that time does not count.
+      changed_.wait(lock);
+      continue;
+    }
+    if (budget < 0) budget = SaturatingAdd(unplayed, kTailSlack);
+    if (budget == 0) return true;
+    const REFERENCE_TIME slice = std::min({unplayed, budget, kWaitSlice});
+    const REFERENCE_TIME from = SteadyTime();
+    changed_.wait_for(lock, std::chrono::microseconds(slice / 10));
+    budget = std::max<REFERENCE_TIME>(0, budget - (SteadyTime() - from));
+  }
 }
 
 }  // namespace quorbel::dshow

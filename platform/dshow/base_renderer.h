@@ -3,7 +3,8 @@
 // paused it holds the first sample that arrives (the graph can wait for that: every renderer
 // "ready"); while running it waits for each sample's time, presents it, and drops a sample that
 // comes later than the drop limit when the renderer drops at all. Without a clock, and for
-// samples without a time, it presents at once. An end of stream raises EC_COMPLETE.
+// samples without a time, it presents at once. An end of stream raises EC_COMPLETE once the
+// renderer has nothing left to play (a device that buffers plays its tail first).
 //
 // Streaming threads wait on the renderer's own mutex, never on the filter lock, so that a state
 // change (which holds the filter lock) can wake them.
@@ -51,6 +52,8 @@ class CBaseRenderer : public CBaseFilter, public IMediaFilter {
  public:
   static constexpr REFERENCE_TIME kLateLimit = 20 * kUnitsPerMs;
   static constexpr REFERENCE_TIME kDropLimit = 100 * kUnitsPerMs;
+  // The longest wait for a device's tail beyond what it said it had left, while running.
+  static constexpr REFERENCE_TIME kTailSlack = 500 * kUnitsPerMs;
 
   CBaseRenderer(const WCHAR* name, REFCLSID clsid);
   QUORBEL_DECLARE_IUNKNOWN
@@ -76,6 +79,12 @@ class CBaseRenderer : public CBaseFilter, public IMediaFilter {
   virtual HRESULT DoRenderSample(IMediaSample* sample) = 0;
   // Whether samples later than kDropLimit are dropped (video) or presented late (audio).
   virtual bool DropsLateSamples() const { return true; }
+  // How long before its time a sample is presented: a device that buffers (sound) gets its
+  // samples that much early so that it plays each at its time.
+  virtual REFERENCE_TIME PresentAhead() const { return 0; }
+  // How much of what was presented a device still has to play; polled on the streaming thread,
+  // no lock held, after an end of stream. A device must report 0 once it stops playing.
+  virtual REFERENCE_TIME UnplayedTime() { return 0; }
   // Called on Stop, after the streaming thread has been released.
   virtual void OnStopped() {}
 
@@ -87,6 +96,8 @@ class CBaseRenderer : public CBaseFilter, public IMediaFilter {
 
  private:
   enum class Wait { kPresent, kDrop, kAbort };
+  // Waits until the device has played what was presented; false when stopped or flushed meanwhile.
+  bool WaitUntilPlayed();
   // Waits until the sample at streamStart is due; tells what to do with it and the distance.
   Wait WaitForTime(REFERENCE_TIME streamStart, bool timed, REFERENCE_TIME& distance);
 

@@ -34,43 +34,6 @@ LONG CMediaSample::GetSize() {
   return size_;
 }
 
-HRESULT CMediaSample::GetTime(REFERENCE_TIME* start, REFERENCE_TIME* end) {
-  if (!hasStart_) return VFW_E_SAMPLE_TIME_NOT_SET;
-  if (start != nullptr) *start = start_;
-  if (!hasEnd_) {
-    if (end != nullptr) *end = start_ + 1;
-    return VFW_S_NO_STOP_TIME;
-  }
-  if (end != nullptr) *end = end_;
-  return S_OK;
-}
-
-HRESULT CMediaSample::SetTime(REFERENCE_TIME* start, REFERENCE_TIME* end) {
-  hasStart_ = start != nullptr;
-  hasEnd_ = hasStart_ && end != nullptr;
-  start_ = hasStart_ ? *start : 0;
-  end_ = hasEnd_ ? *end : 0;
-  return S_OK;
-}
-
-HRESULT CMediaSample::IsSyncPoint() {
-  return syncPoint_ ? S_OK : S_FALSE;
-}
-
-HRESULT CMediaSample::SetSyncPoint(BOOL syncPoint) {
-  syncPoint_ = syncPoint != FALSE;
-  return S_OK;
-}
-
-HRESULT CMediaSample::IsPreroll() {
-  return preroll_ ? S_OK : S_FALSE;
-}
-
-HRESULT CMediaSample::SetPreroll(BOOL preroll) {
-  preroll_ = preroll != FALSE;
-  return S_OK;
-}
-
 LONG CMediaSample::GetActualDataLength() {
   return actualLength_;
 }
@@ -81,20 +44,9 @@ HRESULT CMediaSample::SetActualDataLength(LONG length) {
   return S_OK;
 }
 
-HRESULT CMediaSample::IsDiscontinuity() {
-  return discontinuity_ ? S_OK : S_FALSE;
-}
-
-HRESULT CMediaSample::SetDiscontinuity(BOOL discontinuity) {
-  discontinuity_ = discontinuity != FALSE;
-  return S_OK;
-}
-
 void CMediaSample::ResetProperties() {
   actualLength_ = size_;
-  hasStart_ = hasEnd_ = false;
-  start_ = end_ = 0;
-  syncPoint_ = preroll_ = discontinuity_ = false;
+  ClearProperties();
 }
 
 CMemAllocator::CMemAllocator() : CUnknown(nullptr) {}

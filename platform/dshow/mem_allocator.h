@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "dshow/interfaces.h"
+#include "dshow/sample_properties.h"
 
 namespace quorbel::dshow {
 
 class CMemAllocator;
 
-class CMediaSample final : public IMediaSample {
+class CMediaSample final : public CSampleProperties {
  public:
   CMediaSample(CMemAllocator* allocator, BYTE* buffer, LONG size);
 
@@ -26,16 +27,8 @@ class CMediaSample final : public IMediaSample {
 
   HRESULT GetPointer(BYTE** buffer) override;
   LONG GetSize() override;
-  HRESULT GetTime(REFERENCE_TIME* start, REFERENCE_TIME* end) override;
-  HRESULT SetTime(REFERENCE_TIME* start, REFERENCE_TIME* end) override;
-  HRESULT IsSyncPoint() override;
-  HRESULT SetSyncPoint(BOOL syncPoint) override;
-  HRESULT IsPreroll() override;
-  HRESULT SetPreroll(BOOL preroll) override;
   LONG GetActualDataLength() override;
   HRESULT SetActualDataLength(LONG length) override;
-  HRESULT IsDiscontinuity() override;
-  HRESULT SetDiscontinuity(BOOL discontinuity) override;
 
   // Clears times and flags and sets the data length to the size, for the next user.
   void ResetProperties();
@@ -45,15 +38,7 @@ class CMediaSample final : public IMediaSample {
   BYTE* const buffer_;
   const LONG size_;
   std::atomic<ULONG> references_{0};
-  // The fields below belong to whoever holds the sample; one thread at a time.
-  LONG actualLength_;
-  REFERENCE_TIME start_ = 0;
-  REFERENCE_TIME end_ = 0;
-  bool hasStart_ = false;
-  bool hasEnd_ = false;
-  bool syncPoint_ = false;
-  bool preroll_ = false;
-  bool discontinuity_ = false;
+  LONG actualLength_;  // belongs to whoever holds the sample
 };
 
 class CMemAllocator final : public IMemAllocator, public CUnknown {

@@ -7,9 +7,14 @@
 #     program's --help texts, in order;
 #   - the bash completion offers commands, options and the format lines, quoted back as typed;
 #   - copied to a fresh prefix, the installation names no path of the build or source tree, and
+<<<<<<< HEAD
 #     with both trees hidden the installed quorbel-cli converts a fixture (also through the
 #     installed worker program, --isolate), and quorbel-regsvr and reg.sh register (and remove)
 #     the installed WMV Parser.
+=======
+#     with both trees hidden the installed quorbel-cli converts a fixture, quorbel-play plays the
+#     output, and quorbel-regsvr and reg.sh register (and remove) the installed WMV Parser.
+>>>>>>> audiosink
 #   install_test.sh BUILD_DIR SOURCE_DIR FIXTURE
 set -euo pipefail
 build=$(cd "$1" && pwd -P) source=$(cd "$2" && pwd -P) fixture=$3
@@ -60,6 +65,7 @@ cli_helps() {
 }
 check_page quorbel "$prefix/bin/quorbel" --help
 check_page quorbel-regsvr "$prefix/bin/quorbel-regsvr" --help
+check_page quorbel-play "$prefix/bin/quorbel-play" --help
 check_page quorbel-cli cli_helps
 
 # Completion, as bash calls it: the word being completed without its opening quote, the word
@@ -114,6 +120,9 @@ mkdir "$work/out"
   fail "the installed quorbel-cli did not convert $clip in the installed worker"
 "$prefix/bin/quorbel-cli" probe "$work"/out/*.mp4 >"$work/probe.json" || { cat "$work/probe.json" >&2; fail "probe"; }
 grep -qE '"video_streams": ?1' "$work/probe.json" || { cat "$work/probe.json" >&2; fail "no video in the output"; }
+"$prefix/bin/quorbel-play" --json --seconds 0.5 "$work"/out/*.mp4 >"$work/play.json" ||
+  { cat "$work/play.json" >&2; fail "the installed quorbel-play did not play the output"; }
+grep -qE '"type": "video", "rendered": [1-9]' "$work/play.json" || { cat "$work/play.json" >&2; fail "quorbel-play presented no frame"; }
 
 registered() { grep -qF "$prefix/lib/quorbel/libtorvane.so" "$QUORBEL_REGISTRY" && grep -qF "WMV Parser" "$QUORBEL_REGISTRY"; }
 "$prefix/bin/quorbel-regsvr" "$prefix/lib/quorbel/libtorvane.so" || fail "quorbel-regsvr failed"

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "media/input_session.h"
+#include "null_renderer.h"
 #include "player.h"
 #include "quorbel/fixtures.h"
 
@@ -243,6 +245,66 @@ TEST_F(PlayerTest, FilesThatCannotPlayPlayNothingAndRaiseNothing) {
     player.Stop();
     EXPECT_FALSE(player.Play());
   }
+}
+
+// An audio renderer for a device that still has `unplayed` to play after the end of stream.
+class TailRenderer final : public CBaseRenderer {
+ public:
+  TailRenderer() : CBaseRenderer(u"Tail Renderer", CLSID_NullRenderer) {}
+  HRESULT CheckMediaType(const CMediaType* type) override {
+    return IsDecodedFrames(*type, false) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+  }
+  HRESULT DoRenderSample(IMediaSample*) override { return S_OK; }
+  REFERENCE_TIME UnplayedTime() override {
+    asked = true;
+    return unplayed.load();
+  }
+  std::atomic<REFERENCE_TIME> unplayed{0};
+  std::atomic<bool> asked{false};
+};
+
+class TailFactory final : public RendererFactory {
+ public:
+  ComPtr<CBaseRenderer> MakeRenderer(bool video) override {
+    if (video) return ComPtr<CBaseRenderer>(new CNullRenderer(true));
+    tail = ComPtr<TailRenderer>(new TailRenderer());
+    return ComPtr<CBaseRenderer>(tail.Get());
+  }
+  ComPtr<TailRenderer> tail;
+};
+
+// The end comes once the device has played its tail; Stop does not wait for the tail; a device
+// whose tail never shrinks holds the end only for a bounded time.
+TEST(PlayerTail, EndWaitsForTheDevicesTailAndStopCutsIt) {
+  constexpr REFERENCE_TIME kHour = 3600 * kUnitsPerSecond;
+  const std::string file = fixtures::Path(Fixture::kWavPcm);
+  TailFactory renderers;
+  Player player(Registry("/nonexistent/registry"), renderers);
+  player.SetFileName(file);
+
+  const auto playToTheTail = [&](REFERENCE_TIME unplayed) {
+    ASSERT_TRUE(player.Play());
+    ASSERT_TRUE(renderers.tail);
+    renderers.tail->unplayed = unplayed;
+    renderers.tail->asked = false;
+    for (int polls = 0; polls < 3000 && !renderers.tail->asked; ++polls) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(renderers.tail->asked) << "the stream did not end";
+  };
+  playToTheTail(kHour);
+  EXPECT_FALSE(player.WaitForEnd(300));
+  renderers.tail->unplayed = 0;
+  EXPECT_TRUE(player.WaitForEnd(kEndLimitMs));
+  EXPECT_TRUE(renderers.tail->Stats().endOfStream);
+
+  player.Stop();
+  playToTheTail(kHour);
+  player.Stop();
+  EXPECT_FALSE(renderers.tail->Stats().endOfStream);
+
+  playToTheTail(100 * kUnitsPerMs);
+  EXPECT_TRUE(player.WaitForEnd(kEndLimitMs));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // quorbel-play FILE [--json] [--null-video] [--null-audio] [--seconds S]
+#include <QCoreApplication>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "device_renderers.h"
 #include "play_run.h"
 
 extern "C" {
@@ -11,15 +13,22 @@ extern "C" {
 
 namespace {
 
+// The preview pane's picture area in the window at its first size: frames are scaled and
+// converted for it as the window would.
+constexpr QSize kPaneArea(164, 144);
+
 constexpr char kUsage[] =
     "Usage: quorbel-play FILE [--json] [--null-video] [--null-audio] [--seconds S]\n"
     "Plays FILE through the preview's filter graph (the registered splitter, else the libraries'\n"
     "demuxers; decoders; renderers timed by the reference clock) and reports the graph's filters,\n"
     "per stream the frames or sample blocks rendered, dropped and late, the largest distance\n"
     "between a video frame's presentation and the clock, and the seconds played.\n"
+    "Video is converted into an offscreen picture of the preview pane's size, as the window shows\n"
+    "it; audio plays on the default sound device, whose clock then times the graph. Without a\n"
+    "sound device the audio goes to a null renderer and the system clock times the graph.\n"
     "\n"
     "  --json         one JSON object instead of text\n"
-    "  --null-video   video into a null renderer (this tool has no window: always so)\n"
+    "  --null-video   video into a null renderer (decoded, not converted)\n"
     "  --null-audio   audio into a null renderer, timed by the system clock\n"
     "  --seconds S    stop after S seconds of playback\n"
     "\n"
@@ -29,7 +38,7 @@ constexpr char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
   for (const std::string& argument : arguments) {
     if (argument == "--help" || argument == "-h") {
       std::fputs(kUsage, stdout);
@@ -44,7 +53,11 @@ int main(int argc, char** argv) {
   }
   // The libraries' complaints about damaged data would bury the report.
   av_log_set_level(AV_LOG_FATAL);
-  quorbel::player::NullRendererFactory renderers;
+  // Qt's sound devices want an application object; the sink runs its own event loop.
+  QCoreApplication application(argc, argv);
+  quorbel::renderers::OffscreenPicture pane(kPaneArea);
+  quorbel::renderers::DeviceRendererFactory renderers(options.nullVideo ? nullptr : &pane,
+                                                      !options.nullAudio);
   const quorbel::playtool::PlayReport report =
       quorbel::playtool::RunPlay(options, quorbel::com::Registry::Default(), renderers);
   const std::string output =

@@ -1,23 +1,22 @@
-#include "pane_video_renderer.h"
+#include "picture_renderer.h"
 
 #include <QImage>
 
 #include "library_sample.h"
 #include "null_renderer.h"
-#include "video_widget.h"
 
-namespace quorbel::window {
+namespace quorbel::renderers {
 
 using namespace quorbel::dshow;
 
-CPaneVideoRenderer::CPaneVideoRenderer(VideoWidget* widget)
-    : CBaseRenderer(u"Video Renderer", CLSID_PaneVideoRenderer), widget_(widget) {}
+CPictureRenderer::CPictureRenderer(PictureTarget* target)
+    : CBaseRenderer(u"Video Renderer", CLSID_PictureRenderer), target_(target) {}
 
-HRESULT CPaneVideoRenderer::CheckMediaType(const CMediaType* type) {
+HRESULT CPictureRenderer::CheckMediaType(const CMediaType* type) {
   return player::IsDecodedFrames(*type, true) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
-HRESULT CPaneVideoRenderer::DoRenderSample(IMediaSample* sample) {
+HRESULT CPictureRenderer::DoRenderSample(IMediaSample* sample) {
   ComPtr<player::ILibrarySample> library;
   sample->QueryInterface(player::IID_ILibrarySample, library.ReceiveVoid());
   const AVFrame* frame = library ? library->Frame() : nullptr;
@@ -26,7 +25,7 @@ HRESULT CPaneVideoRenderer::DoRenderSample(IMediaSample* sample) {
   double aspect = static_cast<double>(frame->width) / frame->height;
   if (frame->sample_aspect_ratio.num > 0 && frame->sample_aspect_ratio.den > 0)
     aspect *= av_q2d(frame->sample_aspect_ratio);
-  const QSize area = widget_->FrameArea(aspect);
+  const QSize area = target_->FrameArea(aspect);
   QImage picture(area, QImage::Format_RGB32);
   if (picture.isNull()) return E_OUTOFMEMORY;
   media::PictureView target;
@@ -38,8 +37,8 @@ HRESULT CPaneVideoRenderer::DoRenderSample(IMediaSample* sample) {
                           AV_PIX_FMT_BGRA)) {
     return S_FALSE;
   }
-  widget_->ShowFrame(std::move(picture));
+  target_->ShowFrame(std::move(picture));
   return S_OK;
 }
 
-}  // namespace quorbel::window
+}  // namespace quorbel::renderers

@@ -1,0 +1,63 @@
+// The player's device renderers where there is no sound device: audio goes to a null renderer
+// and the system clock times the video; and the picture area the picture renderer scales to.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "device_renderers.h"
+#include "device_test.h"
+#include "play_run.h"
+#include "quorbel/fixtures.h"
+#include "sound_server.h"
+
+namespace {
+
+using namespace quorbel;
+using namespace quorbel::renderers;
+using fixtures::Fixture;
+using soundtest::DeviceTest;
+
+constexpr QSize kPane(160, 120);
+
+TEST_F(DeviceTest, WithoutASoundDeviceAudioGoesToTheNullRendererAndVideoStillPlays) {
+  quorbel::soundtest::HideSoundServers();
+  OffscreenPicture pane(kPane);
+  DeviceRendererFactory renderers(&pane, true);
+  playtool::PlayOptions options;
+  options.file = fixtures::Path(Fixture::kAviMpeg4Mp3);
+  options.seconds = 0.5;
+  options.codecThreads = 1;
+  const playtool::PlayReport report =
+      playtool::RunPlay(options, com::Registry("/nonexistent/registry"), renderers);
+  ASSERT_TRUE(report.played);
+  EXPECT_EQ(report.filters,
+            (std::vector<std::string>{options.file, "Media Splitter", "Video Decoder", "Video Renderer",
+                                      "Audio Decoder", "Null Audio Renderer"}));
+  ASSERT_EQ(report.streams.size(), 2U);
+  EXPECT_GT(report.streams[0].stats.rendered, 0);
+  EXPECT_GE(report.playedSeconds, 0.5);
+  EXPECT_FALSE(pane.Frame().isNull());
+}
+
+TEST(PictureArea, KeepsTheAspectInsideTheArea) {
+  struct Case {
+    QSize area;
+    double aspect;
+    QSize expected;
+  };
+  const Case cases[] = {
+      {{160, 120}, 16.0 / 9.0, {160, 90}},                         // letterboxed
+      {{160, 120}, 1.0, {120, 120}},                               // pillarboxed
+      {{160, 120}, 4.0 / 3.0, {160, 120}},                         // exact
+      {{160, 120}, 1000.0, {160, 1}},                              // never below one line
+      {{160, 120}, 0.0, {160, 120}},                               // no aspect: the whole area
+      {{160, 120}, -1.0, {160, 120}},      {{0, 0}, 1.5, {1, 1}},  // an area not laid out yet: at least 1 x 1
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FitToAspect(c.area, c.aspect), c.expected)
+        << c.area.width() << "x" << c.area.height() << " at " << c.aspect;
+  }
+}
+
+}  // namespace
