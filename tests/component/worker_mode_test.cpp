@@ -152,8 +152,9 @@ TEST_F(WorkerModeTest, FailuresInTheWorkerAreReportedAndLoggedOnce) {
       // The worker's own setup: plug-ins load in the worker only.
       {"a plug-in that cannot be loaded", "vhook=" + folder_.Path("no-such-plugin.so") + "\n",
        "no-such-plugin.so"},
-      // The run: the encoder refuses the time base when the codecs are opened.
-      {"an encoder that does not open", "r=100000\n", "Error while opening codec"},
+      // The run: the encoder refuses an intra DC precision beyond what MPEG-4 takes when the codecs
+      // are opened.
+      {"an encoder that does not open", "dc=24\n", "Error while opening codec"},
   };
   for (const auto& c : cases) {
     AddJob(std::string("failed-") + std::to_string(&c - cases) + ".avi", "", c.options);

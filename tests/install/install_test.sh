@@ -7,14 +7,9 @@
 #     program's --help texts, in order;
 #   - the bash completion offers commands, options and the format lines, quoted back as typed;
 #   - copied to a fresh prefix, the installation names no path of the build or source tree, and
-<<<<<<< HEAD
 #     with both trees hidden the installed quorbel-cli converts a fixture (also through the
-#     installed worker program, --isolate), and quorbel-regsvr and reg.sh register (and remove)
-#     the installed WMV Parser.
-=======
-#     with both trees hidden the installed quorbel-cli converts a fixture, quorbel-play plays the
-#     output, and quorbel-regsvr and reg.sh register (and remove) the installed WMV Parser.
->>>>>>> audiosink
+#     installed worker program, --isolate), quorbel-play plays the output, and quorbel-regsvr and
+#     reg.sh register (and remove) the installed WMV Parser.
 #   install_test.sh BUILD_DIR SOURCE_DIR FIXTURE
 set -euo pipefail
 build=$(cd "$1" && pwd -P) source=$(cd "$2" && pwd -P) fixture=$3
