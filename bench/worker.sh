@@ -13,18 +13,9 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(dirname "$here")
-quick=0
-runs=3
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --quick) quick=1; runs=1 ;;
-    --runs) [ $# -ge 2 ] || { echo "bench: --runs needs a number" >&2; exit 2; }; runs=$2; shift ;;
-    -h|--help) sed -n '2,11s/^# \{0,1\}//p' "$0"; exit 0 ;;
-    *) echo "bench: unknown argument '$1' (try --help)" >&2; exit 2 ;;
-  esac
-  shift
-done
-[[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "bench: --runs needs a positive number" >&2; exit 2; }
+# shellcheck source=common/options.sh
+source "$here/common/options.sh"
+bench_options 11 "$@"
 
 build=${QUORBEL_BENCH_BUILD:-$top/build/release}
 echo "bench: building in $build" >&2

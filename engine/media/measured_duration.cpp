@@ -57,8 +57,10 @@ bool ScanPackets(const std::string& url, const AVInputFormat* format, Scan& scan
     const int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
     if (time != AV_NOPTS_VALUE) {
       const int64_t startUs = av_rescale_q(time, stream->time_base, AV_TIME_BASE_Q);
-      const int64_t endUs =
-          av_rescale_q(time + std::max<int64_t>(packet->duration, 0), stream->time_base, AV_TIME_BASE_Q);
+      // Hostile files carry timestamps near the ends of the range: no sum here may overflow.
+      int64_t end = time;
+      if (packet->duration > 0 && __builtin_add_overflow(time, packet->duration, &end)) end = time;
+      const int64_t endUs = av_rescale_q(end, stream->time_base, AV_TIME_BASE_Q);
       const auto index = static_cast<size_t>(packet->stream_index);
       if (index >= scan.streams.size()) scan.streams.resize(index + 1);
       Extend(scan.streams[index], startUs, endUs);
@@ -83,7 +85,8 @@ void MeasureEstimatedDuration(AVFormatContext* context, const std::string& url) 
   Scan scan;
   if (fileBytes <= 0 || !ScanPackets(url, context->iformat, scan) || scan.bytesRead <= 0) return;
 
-  const int64_t scannedUs = scan.whole.endUs - scan.whole.startUs;
+  int64_t scannedUs = 0;
+  if (__builtin_sub_overflow(scan.whole.endUs, scan.whole.startUs, &scannedUs)) return;
   if (scan.complete) {
     context->duration = scannedUs;
     context->duration_estimation_method = AVFMT_DURATION_FROM_PTS;
@@ -92,8 +95,9 @@ void MeasureEstimatedDuration(AVFormatContext* context, const std::string& url) 
     for (unsigned index = 0; index < context->nb_streams; ++index) {
       const Span& span = scan.streams[index];
       AVStream* stream = context->streams[index];
-      if (span.Seen())
-        stream->duration = av_rescale_q(span.endUs - span.startUs, AV_TIME_BASE_Q, stream->time_base);
+      int64_t spanUs = 0;
+      if (span.Seen() && !__builtin_sub_overflow(span.endUs, span.startUs, &spanUs))
+        stream->duration = av_rescale_q(spanUs, AV_TIME_BASE_Q, stream->time_base);
     }
   } else {
     // Still an estimate, but from the rate of many megabytes rather than of the first frame.

@@ -31,12 +31,13 @@ const AVProgram* ConvertedProgram(const AVFormatContext* context) {
 
 void UseConvertedProgramTimes(AVFormatContext* context) {
   const AVProgram* program = ConvertedProgram(context);
+  int64_t durationUs = 0;
   if (program == nullptr || program->start_time == AV_NOPTS_VALUE || program->end_time == AV_NOPTS_VALUE ||
-      program->end_time <= program->start_time) {
+      __builtin_sub_overflow(program->end_time, program->start_time, &durationUs) || durationUs <= 0) {
     return;
   }
   context->start_time = program->start_time;
-  context->duration = program->end_time - program->start_time;
+  context->duration = durationUs;
 }
 
 }  // namespace quorbel::media

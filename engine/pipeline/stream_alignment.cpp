@@ -44,23 +44,33 @@ void AlignFarApartStart(TranscodeRun& run, int32_t fileIndex, TInputStreamState&
   if (time == AV_NOPTS_VALUE) return;
   const AVRational timeBase = ist.Stream->time_base;
   const int64_t startUs = av_rescale_q(time, timeBase, AV_TIME_BASE_Q);
-  const int64_t endUs = av_rescale_q(time + std::max<int64_t>(packet.duration, 0), timeBase, AV_TIME_BASE_Q);
+  // Hostile files carry timestamps near the ends of the range: no sum here may overflow.
+  int64_t end = time;
+  if (packet.duration > 0 && __builtin_add_overflow(time, packet.duration, &end)) end = time;
+  const int64_t endUs = av_rescale_q(end, timeBase, AV_TIME_BASE_Q);
   if (ist.FirstReadUs == AV_NOPTS_VALUE) {
     ist.FirstReadUs = startUs;
     const OthersRead others = ReadOfOthers(run, fileIndex, ist);
-    if (others.latestUs != kNone && startUs - others.latestUs > kFarApartUs) {
-      ist.AlignShiftUs = others.earliestUs - startUs;
+    int64_t beyondUs = 0;
+    int64_t shiftUs = 0;
+    if (others.latestUs != kNone && !__builtin_sub_overflow(startUs, others.latestUs, &beyondUs) &&
+        beyondUs > kFarApartUs && !__builtin_sub_overflow(others.earliestUs, startUs, &shiftUs)) {
+      ist.AlignShiftUs = shiftUs;
       run.job.Log(0, StrPrintf("Stream #%d.%d starts %.3f s beyond the file's other streams; aligned with "
                                "their start",
-                               ist.FileIndex, ist.StreamIndex,
-                               static_cast<double>(startUs - others.latestUs) / 1000000.0));
+                               ist.FileIndex, ist.StreamIndex, static_cast<double>(beyondUs) / 1000000.0));
     }
   }
   ist.LastReadUs = std::max(ist.LastReadUs, endUs);  // AV_NOPTS_VALUE is the lowest of all
   if (ist.AlignShiftUs == 0) return;
   const int64_t shift = av_rescale_q(ist.AlignShiftUs, AV_TIME_BASE_Q, timeBase);
-  if (packet.pts != AV_NOPTS_VALUE) packet.pts += shift;
-  if (packet.dts != AV_NOPTS_VALUE) packet.dts += shift;
+  int64_t pts = packet.pts;
+  int64_t dts = packet.dts;
+  if ((pts != AV_NOPTS_VALUE && __builtin_add_overflow(pts, shift, &pts)) ||
+      (dts != AV_NOPTS_VALUE && __builtin_add_overflow(dts, shift, &dts)))
+    return;
+  packet.pts = pts;
+  packet.dts = dts;
 }
 
 }  // namespace quorbel
