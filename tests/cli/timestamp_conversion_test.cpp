@@ -71,7 +71,8 @@ TEST_P(FarApartStartsTest, AreAlignedAndTheOutputLastsAsLongAsItsContent) {
   const FarApartCase& c = GetParam();
   ScratchFolder folder;
   const std::string output = folder.Path(c.output);
-  std::vector<std::string> args{fixtures::Path(c.input), "-o", output};
+  // One codec thread: the thread checker reports the decoders' own frame threads.
+  std::vector<std::string> args{fixtures::Path(c.input), "-o", output, "--codec-threads", "1"};
   if (c.copy) args.insert(args.end(), {"-O", "vcodec=copy", "-O", "acodec=copy"});
   const ConvertRun run = Convert(args);
   ASSERT_EQ(run.status, 0) << run.err;
