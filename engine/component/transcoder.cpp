@@ -435,7 +435,8 @@ void RouteLibraryLine(TCustomTranscoder& component, std::thread::id thread, cons
     for (const auto& job : *component.jobs_) {
       // Only a running job: a finished one may have left its id to a thread that runs another.
       if (!job->state.IsRunning()) continue;
-      if (job->ThreadID.load() == thread || (codecOwner != nullptr && codecOwner == job.get())) {
+      if (job->ThreadID.load() == thread || job->RunsOnStageThread(thread) ||
+          (codecOwner != nullptr && codecOwner == job.get())) {
         index = job->Index;
         break;
       }

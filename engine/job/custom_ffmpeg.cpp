@@ -1,5 +1,7 @@
 #include "job/custom_ffmpeg.h"
 
+#include <algorithm>
+
 #include "binding/log_level.h"
 
 extern "C" {
@@ -83,6 +85,21 @@ void TCustomFFmpeg::WaitWhilePaused() {
 void TCustomFFmpeg::SetVerbosity(int32_t level) {
   verbosity_ = level;
   binding::SetLibraryLogLevel(level);
+}
+
+void TCustomFFmpeg::AddStageThread(std::thread::id thread) {
+  std::lock_guard lock(stageThreadsMutex_);
+  stageThreads_.push_back(thread);
+}
+
+void TCustomFFmpeg::RemoveStageThread(std::thread::id thread) {
+  std::lock_guard lock(stageThreadsMutex_);
+  std::erase(stageThreads_, thread);
+}
+
+bool TCustomFFmpeg::RunsOnStageThread(std::thread::id thread) const {
+  std::lock_guard lock(stageThreadsMutex_);
+  return std::find(stageThreads_.begin(), stageThreads_.end(), thread) != stageThreads_.end();
 }
 
 void TCustomFFmpeg::Log(int level, const std::string& text) {

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "job/hook_types.h"
@@ -103,6 +105,12 @@ class TCustomFFmpeg {
   void UsePauseGate(PauseGate* gate) { pauseGate_ = gate; }
   bool PauseRequested() const { return pauseGate_ != nullptr && pauseGate_->IsClosed(); }
 
+  // The threads of the run's stages (pipeline/pipeline_stages.h), so that what the libraries log
+  // on them (multiplexers, scalers) reaches this job.
+  void AddStageThread(std::thread::id thread);
+  void RemoveStageThread(std::thread::id thread);
+  bool RunsOnStageThread(std::thread::id thread) const;
+
   TJobBeforeHook BeforeHookCallback;
   TJobCustomHook CustomHookCallback;
   TJobLog LogCallback;
@@ -112,6 +120,8 @@ class TCustomFFmpeg {
  private:
   int32_t verbosity_ = 1;
   PauseGate* pauseGate_ = nullptr;  // set before the job's thread starts
+  mutable std::mutex stageThreadsMutex_;
+  std::vector<std::thread::id> stageThreads_;  // guarded by stageThreadsMutex_
 };
 
 }  // namespace quorbel

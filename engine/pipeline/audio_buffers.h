@@ -1,9 +1,8 @@
-// The audio path's memory of one run: work buffers that only grow, so a steady run allocates
-// nothing, and what each re-encoded audio stream needs to hand frames to its encoder.
+// The audio path's memory for one re-encoded audio stream: work buffers that only grow, so a
+// steady run allocates nothing, and what the stream needs to hand frames to its encoder.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "base/av_ptr.h"
@@ -11,10 +10,8 @@
 
 namespace quorbel {
 
-// The frame handed to one output stream's encoder.
+// The frame handed to the stream's encoder.
 struct AudioEncoderInput {
-  int32_t FileIndex = 0;  // the output stream served
-  int32_t StreamIndex = 0;
   FramePtr Frame;             // reused while the encoder holds no reference to it
   int32_t FrameCapacity = 0;  // samples per channel the frame's buffers hold
   // The earliest pts (encoder samples) the next frame may take, so the encoder and the
@@ -26,7 +23,7 @@ struct AudioBuffers {
   media::SampleBuffer Converted;       // a block in the encoder's format, after the converter
   media::SampleBuffer SilenceBuffer;   // inserted silence followed by the block
   std::vector<const uint8_t*> Planes;  // where a block's planes start
-  std::vector<std::unique_ptr<AudioEncoderInput>> Encoders;
+  AudioEncoderInput Encoder;
 };
 
 }  // namespace quorbel

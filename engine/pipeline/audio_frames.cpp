@@ -14,23 +14,12 @@ namespace quorbel {
 
 namespace {
 
-// The stream's entry, made at its first frame.
-AudioEncoderInput& InputOf(AudioBuffers& buffers, const TOutputStreamState& ost) {
-  auto found = std::find_if(buffers.Encoders.begin(), buffers.Encoders.end(), [&](const auto& input) {
-    return input->FileIndex == ost.FileIndex && input->StreamIndex == ost.StreamIndex;
-  });
-  if (found != buffers.Encoders.end()) return **found;
-  auto input = std::make_unique<AudioEncoderInput>();
-  input->FileIndex = ost.FileIndex;
-  input->StreamIndex = ost.StreamIndex;
-  input->Frame = MakeFrame();
-  if (!input->Frame) throw std::bad_alloc();
-  buffers.Encoders.push_back(std::move(input));
-  return *buffers.Encoders.back();
-}
-
 // The reused frame, with room for count samples and no reference held elsewhere.
 AVFrame* WritableFrame(AudioEncoderInput& input, const AVCodecContext* enc, int count) {
+  if (!input.Frame) {
+    input.Frame = MakeFrame();
+    if (!input.Frame) throw std::bad_alloc();
+  }
   AVFrame* frame = input.Frame.get();
   if (frame->buf[0] == nullptr || input.FrameCapacity < count || av_frame_is_writable(frame) == 0) {
     av_frame_unref(frame);
@@ -47,10 +36,10 @@ AVFrame* WritableFrame(AudioEncoderInput& input, const AVCodecContext* enc, int 
 
 }  // namespace
 
-void EncodeSamples(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost,
-                   const uint8_t* const* planes, int count, int64_t ptsSamples) {
+void EncodeSamples(TranscodeRun& run, TOutputStreamState& ost, const uint8_t* const* planes, int count,
+                   int64_t ptsSamples) {
   const AVCodecContext* enc = ost.Encoder();
-  AudioEncoderInput& input = InputOf(run.state.Audio, ost);
+  AudioEncoderInput& input = ost.Audio.Encoder;
   AVFrame* frame = WritableFrame(input, enc, count);
   if (planes != nullptr) {
     av_samples_copy(frame->extended_data, const_cast<uint8_t* const*>(planes), 0, 0, count,
@@ -62,7 +51,7 @@ void EncodeSamples(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& o
   const int64_t pts = input.NextPts == AV_NOPTS_VALUE ? ptsSamples : std::max(ptsSamples, input.NextPts);
   input.NextPts = pts + count;
   frame->pts = av_rescale_q(pts, AVRational{1, enc->sample_rate}, enc->time_base);
-  EncodeFrame(run, os, ost, frame);
+  EncodeFrame(run, ost, frame);
 }
 
 }  // namespace quorbel

@@ -12,7 +12,7 @@ namespace quorbel {
 // when `planes` is null, from ost.AudioFifo, as one frame placed at ptsSamples (a sample number at
 // the encoder's rate), or right after the previous frame when that would overlap it. Throws
 // FFMpegException "Audio encoding failed" when the encoder fails.
-void EncodeSamples(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost,
-                   const uint8_t* const* planes, int count, int64_t ptsSamples);
+void EncodeSamples(TranscodeRun& run, TOutputStreamState& ost, const uint8_t* const* planes, int count,
+                   int64_t ptsSamples);
 
 }  // namespace quorbel

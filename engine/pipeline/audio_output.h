@@ -7,9 +7,9 @@
 // encoder's: a 24-bit or floating-point source reaches an encoder that takes its format with
 // every bit it had.
 //
-// What the dispatcher hands in: a decoded frame, the volume applied, and ist.Pts the frame's time
-// in us. Frames are placed at ost.SyncPos, the stream's next sample number at the encoder's rate,
-// and written by EncodeFrame (encoder_output.h), which counts AudioBytes and advances ost.EndTs.
+// What the dispatcher hands in: a decoded frame, the volume applied, and clock.syncPtsUs the
+// frame's time in us. Frames are placed at ost.SyncPos, the stream's next sample number at the encoder's
+// rate, and written by EncodeFrame (encoder_output.h), which counts AudioBytes and advances ost.EndTs.
 #pragma once
 
 #include <cstdint>
@@ -18,16 +18,15 @@
 
 namespace quorbel {
 
-// One decoded frame for the output stream ost fed by ist. Throws FFMpegException "Can not
+// One decoded frame for the output stream ost. Throws FFMpegException "Can not
 // resample %d channels @ %d Hz to %d channels @ %d Hz" when no converter can be made for the
 // pair, "Audio resampling failed" when it fails, "Audio encoding failed" when the encoder fails,
 // and the packet writer's errors.
-void EncodeAudio(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost, TInputStreamState& ist,
-                 const AVFrame& samples);
+void EncodeAudio(TranscodeRun& run, TOutputStreamState& ost, const FrameClock& clock, const AVFrame& samples);
 
 // End of the run, before the encoder is drained: the converter's last samples, then what
 // ost.AudioFifo still holds: whole frames, and the rest as a final short frame when the encoder
 // takes one.
-void EncodeAudioRemainder(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost);
+void EncodeAudioRemainder(TranscodeRun& run, TOutputStreamState& ost);
 
 }  // namespace quorbel

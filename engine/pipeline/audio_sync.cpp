@@ -23,11 +23,11 @@ int64_t Fifo(const TOutputStreamState& ost) {
 }
 
 // Drops the first `samples` samples of the block; false when nothing is left.
-bool DropSamples(TranscodeRun& run, TInputStreamState& ist, double delta, int64_t samples,
+bool DropSamples(TranscodeRun& run, TOutputStreamState& ost, double delta, int64_t samples,
                  AudioBlock& block) {
   TCustomFFmpeg& job = run.job;
   const int dropped = static_cast<int>(std::min<int64_t>(samples, block.count));
-  std::vector<const uint8_t*>& planes = run.state.Audio.Planes;
+  std::vector<const uint8_t*>& planes = ost.Audio.Planes;
   const bool planar = av_sample_fmt_is_planar(block.format) != 0;
   const int step = av_get_bytes_per_sample(block.format) * (planar ? 1 : block.channels);
   for (const uint8_t*& plane : planes) plane += static_cast<ptrdiff_t>(dropped) * step;
@@ -37,23 +37,23 @@ bool DropSamples(TranscodeRun& run, TInputStreamState& ist, double delta, int64_
     job.Log(1, StrPrintf("discarding %lld audio samples", static_cast<long long>(-delta)));
   }
   if (block.count == 0) return false;
-  ist.IsStart = false;
+  ost.IsStart = false;
   return true;
 }
 
 // Puts `samples` samples of silence in front of the block, as many as fit under the cap; when they
-// do not all fit, ist.IsStart stays set so the next block pads again.
-void InsertSilence(TranscodeRun& run, const TOutputStreamState& ost, TInputStreamState& ist, double delta,
-                   int64_t samples, AudioBlock& block) {
+// do not all fit, ost.IsStart stays set so the next block pads again.
+void InsertSilence(TranscodeRun& run, TOutputStreamState& ost, double delta, int64_t samples,
+                   AudioBlock& block) {
   TCustomFFmpeg& job = run.job;
   const int64_t capSamples = kMaxPaddedBlockBytes / (2 * ost.Encoder()->ch_layout.nb_channels);
   int64_t silence = samples;
   if (block.count + silence <= capSamples) {
-    ist.IsStart = false;
+    ost.IsStart = false;
   } else {
     silence = std::max<int64_t>(capSamples - block.count, 0);
   }
-  media::SampleBuffer& padded = run.state.Audio.SilenceBuffer;
+  media::SampleBuffer& padded = ost.Audio.SilenceBuffer;
   const int total = block.count + static_cast<int>(silence);
   if (!padded.Reserve(block.format, block.channels, total)) throw std::bad_alloc();
   av_samples_set_silence(padded.Planes(), 0, static_cast<int>(silence), block.channels, block.format);
@@ -82,12 +82,13 @@ void CompensateDrift(TranscodeRun& run, TOutputStreamState& ost, double delta) {
 
 }  // namespace
 
-bool SynchroniseAudio(TranscodeRun& run, TOutputStreamState& ost, TInputStreamState& ist, AudioBlock& block) {
+bool SynchroniseAudio(TranscodeRun& run, TOutputStreamState& ost, const FrameClock& clock,
+                      AudioBlock& block) {
   const OptionState& s = run.job.settings;
   const AVCodecContext* enc = ost.Encoder();
   const int encRate = enc->sample_rate;
   const double syncSeconds =
-      (static_cast<double>(ost.SyncStream->Pts) - static_cast<double>(s.startTimeUs)) / 1000000.0;
+      (static_cast<double>(clock.syncPtsUs) - static_cast<double>(s.startTimeUs)) / 1000000.0;
   const int64_t waiting = Fifo(ost);
 
   if (s.audioSyncMethod == 0) {
@@ -100,15 +101,15 @@ bool SynchroniseAudio(TranscodeRun& run, TOutputStreamState& ost, TInputStreamSt
       syncSeconds * encRate - static_cast<double>(ost.SyncPos) - static_cast<double>(waiting);
   if (std::fabs(delta) <= kToleratedDriftSamples) {
     // The stream has started in step: later drift is left to the threshold.
-    ist.IsStart = false;
+    ost.IsStart = false;
     return true;
   }
-  if (ist.IsStart || std::fabs(delta) > static_cast<double>(s.audioDriftThreshold) * encRate) {
+  if (ost.IsStart || std::fabs(delta) > static_cast<double>(s.audioDriftThreshold) * encRate) {
     // Beyond a block's size every count acts alike; the bound keeps absurd clocks defined.
     const auto inputSamples = static_cast<int64_t>(
         std::clamp(std::trunc(delta * block.rate / encRate), -kSampleDeltaBound, kSampleDeltaBound));
-    if (inputSamples < 0) return DropSamples(run, ist, delta, -inputSamples, block);
-    InsertSilence(run, ost, ist, delta, inputSamples, block);
+    if (inputSamples < 0) return DropSamples(run, ost, delta, -inputSamples, block);
+    InsertSilence(run, ost, delta, inputSamples, block);
   } else if (s.audioSyncMethod > 1) {
     CompensateDrift(run, ost, delta);
   }

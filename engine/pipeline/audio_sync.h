@@ -23,6 +23,6 @@ struct AudioBlock {
 
 // Adjusts `block` to what is left after dropping samples, or to the run's silence buffer holding
 // silence and the block. Returns false when nothing of the block is left.
-bool SynchroniseAudio(TranscodeRun& run, TOutputStreamState& ost, TInputStreamState& ist, AudioBlock& block);
+bool SynchroniseAudio(TranscodeRun& run, TOutputStreamState& ost, const FrameClock& clock, AudioBlock& block);
 
 }  // namespace quorbel

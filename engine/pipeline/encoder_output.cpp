@@ -44,13 +44,20 @@ const char* EncodingFailure(AVMediaType type) {
 
 }  // namespace
 
-void WriteStreamPacket(AVFormatContext* os, TOutputStreamState& ost, AVPacket* packet) {
+void WriteStreamPacket(TranscodeRun& run, TOutputStreamState& ost, AVPacket* packet) {
   const int64_t start = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
   if (start != AV_NOPTS_VALUE) {
     const int64_t end = start + std::max<int64_t>(packet->duration, 0);
-    if (ost.EndTs == AV_NOPTS_VALUE || end > ost.EndTs) ost.EndTs = end;
+    const int64_t last = ost.EndTs;
+    if (last == AV_NOPTS_VALUE || end > last) ost.EndTs = end;
   }
-  WritePacket(os, packet);
+  run.stages.Write(ost.FileIndex, packet);
+}
+
+void WriteToFile(TranscodeRun& run, int32_t file, AVPacket* packet) {
+  AVFormatContext* output = run.job.outputFiles[static_cast<size_t>(file)].Context();
+  WritePacket(output, packet);
+  if (file == 0 && output->pb != nullptr) run.state.OutputBytes = avio_tell(output->pb);
 }
 
 AVPacket* OutputPacketOf(TOutputStreamState& ost) {
@@ -61,7 +68,7 @@ AVPacket* OutputPacketOf(TOutputStreamState& ost) {
   return ost.OutputPacket.get();
 }
 
-int EncodeFrame(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost, const AVFrame* frame) {
+int EncodeFrame(TranscodeRun& run, TOutputStreamState& ost, const AVFrame* frame) {
   TCustomFFmpeg& job = run.job;
   job.WaitWhilePaused();
   media::Encoder& encoder = *ost.Output->encoder;
@@ -87,13 +94,13 @@ int EncodeFrame(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost,
       run.state.AudioBytes += packet->size;
     }
     lastSize = packet->size;
-    WriteStreamPacket(os, ost, packet);
+    WriteStreamPacket(run, ost, packet);
   }
   return lastSize;
 }
 
-void DrainEncoder(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost) {
-  EncodeFrame(run, os, ost, nullptr);
+void DrainEncoder(TranscodeRun& run, TOutputStreamState& ost) {
+  EncodeFrame(run, ost, nullptr);
 }
 
 }  // namespace quorbel

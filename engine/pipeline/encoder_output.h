@@ -6,11 +6,15 @@
 
 namespace quorbel {
 
-// Writes packet (stream index and timestamps already in the output stream's terms) through the
-// file's interleaving multiplexer (WritePacket) and advances ost.EndTs, the stream's output
-// position. Throws FFMpegException when the multiplexer refuses it. The packet stays the
-// caller's.
-void WriteStreamPacket(AVFormatContext* os, TOutputStreamState& ost, AVPacket* packet);
+// Advances ost.EndTs, the stream's output position, and hands packet (stream index and timestamps
+// already in the output stream's terms) to the file's writer (run.stages). Throws what the
+// writer failed with. The packet stays the caller's.
+void WriteStreamPacket(TranscodeRun& run, TOutputStreamState& ost, AVPacket* packet);
+
+// The writer's work: packet through the interleaving multiplexer of output file `file`
+// (WritePacket); the first file's byte count kept in run.state.OutputBytes. Throws
+// FFMpegException when the multiplexer refuses it.
+void WriteToFile(TranscodeRun& run, int32_t file, AVPacket* packet);
 
 // The packet record kept with the stream for the packets written to it (made at first use).
 AVPacket* OutputPacketOf(TOutputStreamState& ost);
@@ -22,9 +26,9 @@ AVPacket* OutputPacketOf(TOutputStreamState& ost);
 // appended to it. Returns the size of the last packet written, 0 when none. Throws
 // FFMpegException "Video encoding failed" / "Audio encoding failed" / "Subtitle encoding failed"
 // when the encoder fails.
-int EncodeFrame(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost, const AVFrame* frame);
+int EncodeFrame(TranscodeRun& run, TOutputStreamState& ost, const AVFrame* frame);
 
 // Drains the stream's encoder at the end of the run: every delayed packet is written.
-void DrainEncoder(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost);
+void DrainEncoder(TranscodeRun& run, TOutputStreamState& ost);
 
 }  // namespace quorbel

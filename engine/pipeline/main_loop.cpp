@@ -9,6 +9,7 @@
 #include "pipeline/process_packet.h"
 #include "pipeline/progress.h"
 #include "pipeline/stream_alignment.h"
+#include "pipeline/subtitle_output.h"
 #include "quorbel/exceptions.h"
 
 extern "C" {
@@ -69,11 +70,9 @@ InputChoice ChooseInput(const TCustomFFmpeg& job, const RunTables& tables) {
 
 }  // namespace
 
-bool OutputSizeReached(const TCustomFFmpeg& job) {
-  const int64_t limit = job.settings.outputSizeLimit;
-  if (limit == 0 || job.outputFiles.empty()) return false;
-  AVIOContext* bytes = job.outputFiles.front().Context()->pb;
-  return bytes != nullptr && avio_tell(bytes) > limit;
+bool OutputSizeReached(const TranscodeRun& run) {
+  const int64_t limit = run.job.settings.outputSizeLimit;
+  return limit != 0 && run.state.OutputBytes > limit;
 }
 
 double OutputPositionSeconds(const TOutputStreamState& ost) {
@@ -134,7 +133,7 @@ void RunMainLoop(TranscodeRun& run) {
     const InputChoice choice = ChooseInput(job, tables);
     if (choice.file < 0) break;
     if (choice.minOutputSeconds >= recordingSeconds) break;
-    if (OutputSizeReached(job)) break;
+    if (OutputSizeReached(run)) break;
 
     TInputFileState& file = tables.InputFiles[static_cast<size_t>(choice.file)];
     AVFormatContext* context = job.inputFiles[static_cast<size_t>(choice.file)].Context();
@@ -177,6 +176,13 @@ void FinishRun(TranscodeRun& run) {
   for (size_t i = 0; i < tables.InputStreams.size(); ++i) {
     if (tables.InputStreams[i]->DecodingNeeded) ProcessPacket(run, static_cast<int32_t>(i), nullptr);
   }
+  run.stages.FinishEncoders();
+  // A subtitle's last clearing page goes at the end of the other streams, now that they have ended.
+  for (const auto& ost : tables.OutputStreams) {
+    if (ost->EncodingNeeded && ost->Encoder()->codec_type == AVMEDIA_TYPE_SUBTITLE)
+      FinishSubtitles(run, *ost);
+  }
+  run.stages.FinishWriters();
   for (OutputFile& file : job.outputFiles) {
     const int written = av_write_trailer(file.Context());
     // An output without its trailer is not playable: the run has failed.

@@ -21,7 +21,7 @@ void FinishRun(TranscodeRun& run);
 void CorrectTimestamps(TranscodeRun& run, int32_t fileIndex, TInputStreamState& ist, AVPacket& packet);
 
 // True once the first output file has grown beyond the size limit ("fs").
-bool OutputSizeReached(const TCustomFFmpeg& job);
+bool OutputSizeReached(const TranscodeRun& run);
 
 // Position of an output stream in seconds: frames handed to a video encoder, else the end of
 // the latest packet written.

@@ -7,16 +7,12 @@
 #include <new>
 #include <thread>
 
-#include "pipeline/audio_output.h"
 #include "pipeline/audio_volume.h"
 #include "pipeline/decode.h"
-#include "pipeline/encoder_output.h"
 #include "pipeline/run_setup.h"
 #include "pipeline/stream_copy.h"
 #include "pipeline/subtitle_output.h"
-#include "pipeline/video_output.h"
 #include "pipeline/video_prepare.h"
-#include "pipeline/video_stats.h"
 #include "quorbel/exceptions.h"
 
 extern "C" {
@@ -84,18 +80,16 @@ void Deliver(TranscodeRun& run, int32_t inputIndex, TInputStreamState& ist, Deco
   EmulateRate(ist);
   if (!PastStartTime(job, ist)) return;
   ForEachOutputOf(tables, inputIndex, true, [&](TOutputStreamState& ost) {
-    AVFormatContext* os = OutputContext(run, ost);
+    const FrameClock clock{ost.SyncStream->Pts, ist.Quality};
     switch (ost.Encoder()->codec_type) {
       case AVMEDIA_TYPE_AUDIO:
-        EncodeAudio(run, os, ost, ist, *data.samples);
+        run.stages.Encode(ost, *data.samples, clock);
         break;
-      case AVMEDIA_TYPE_VIDEO: {
-        const int frameSize = EncodeVideo(run, os, ost, ist, *picture);
-        if (!job.settings.vstatsFileName.empty() && frameSize != 0) WriteVideoStats(run, os, ost, frameSize);
+      case AVMEDIA_TYPE_VIDEO:
+        run.stages.Encode(ost, *picture, clock);
         break;
-      }
       case AVMEDIA_TYPE_SUBTITLE:
-        EncodeSubtitle(run, os, ost, ist, *data.subtitle, packet != nullptr ? packet->pts : AV_NOPTS_VALUE);
+        EncodeSubtitle(run, ost, ist, *data.subtitle, packet != nullptr ? packet->pts : AV_NOPTS_VALUE);
         break;
       default:
         throw FFMpegException("invalid codec_type");
@@ -103,26 +97,11 @@ void Deliver(TranscodeRun& run, int32_t inputIndex, TInputStreamState& ist, Deco
   });
 }
 
-// End of the run: what the encoders fed by this stream still hold.
-void DrainEncoders(TranscodeRun& run, int32_t inputIndex) {
-  RunTables& tables = run.tables;
-  ForEachOutputOf(tables, inputIndex, true, [&](TOutputStreamState& ost) {
-    AVFormatContext* os = OutputContext(run, ost);
-    switch (ost.Encoder()->codec_type) {
-      case AVMEDIA_TYPE_AUDIO:
-        // The resampler's tail goes out for every encoder; sample-based ones keep nothing back.
-        EncodeAudioRemainder(run, os, ost);
-        if (ost.Encoder()->frame_size > 1) DrainEncoder(run, os, ost);
-        break;
-      case AVMEDIA_TYPE_VIDEO:
-        DrainEncoder(run, os, ost);
-        break;
-      case AVMEDIA_TYPE_SUBTITLE:
-        FinishSubtitles(run, os, ost);
-        break;
-      default:
-        break;
-    }
+// End of the run: the stages of the audio and video encoders fed by this stream drain them.
+void EndEncoderFrames(TranscodeRun& run, int32_t inputIndex) {
+  ForEachOutputOf(run.tables, inputIndex, true, [&](TOutputStreamState& ost) {
+    const AVMediaType type = ost.Encoder()->codec_type;
+    if (type == AVMEDIA_TYPE_AUDIO || type == AVMEDIA_TYPE_VIDEO) run.stages.EndOfFrames(ost);
   });
 }
 
@@ -144,9 +123,8 @@ int ProcessPacket(TranscodeRun& run, int32_t inputIndex, const AVPacket* packet)
     }
     // Copies take the packet as it came, once, whether or not the stream is also decoded.
     if (PastStartTime(job, ist)) {
-      ForEachOutputOf(tables, inputIndex, false, [&](TOutputStreamState& ost) {
-        CopyPacket(run, OutputContext(run, ost), ost, ist, *packet);
-      });
+      ForEachOutputOf(tables, inputIndex, false,
+                      [&](TOutputStreamState& ost) { CopyPacket(run, ost, ist, *packet); });
     }
   }
   if (ist.DecodingNeeded) {
@@ -154,7 +132,7 @@ int ProcessPacket(TranscodeRun& run, int32_t inputIndex, const AVPacket* packet)
                                      [&](DecodedData& data) { Deliver(run, inputIndex, ist, data, packet); });
     if (decoded < 0) return -1;
   }
-  if (packet == nullptr) DrainEncoders(run, inputIndex);
+  if (packet == nullptr) EndEncoderFrames(run, inputIndex);
   return 0;
 }
 

@@ -10,8 +10,9 @@ namespace quorbel {
 
 // Keeps the stream's clock, copies the packet to the copying outputs, decodes it for the
 // re-encoding ones (applying the volume and rate emulation) and hands the decoded data to their
-// encoders; outputs are fed only once the stream's Pts reaches the start time ("ss"). With no
-// packet, drains the decoder and then the encoders of the outputs the stream feeds. Returns 0,
+// encoders' stages (run.stages); outputs are fed only once the stream's Pts reaches the start time
+// ("ss"). With no packet, drains the decoder and then ends the frames of the audio and video
+// encoders the stream feeds (subtitle streams are finished by FinishRun). Returns 0,
 // or -1 when decoding failed or the stream's kind cannot be decoded. Encoder and multiplexer
 // failures throw FFMpegException.
 int ProcessPacket(TranscodeRun& run, int32_t inputIndex, const AVPacket* packet);

@@ -55,8 +55,11 @@ float LastQuantiser(const TOutputStreamState& ost) {
   return static_cast<float>(ost.CodedQuality) / static_cast<float>(FF_QP2LAMBDA);
 }
 
-// Bytes written to the first output file so far.
-int64_t OutputSizeBytes(const TCustomFFmpeg& job) {
+// Bytes written to the first output file so far: while the run goes on, as its writer counted
+// them; at the end, the file's size.
+int64_t OutputSizeBytes(const TranscodeRun& run, bool isLast) {
+  const TCustomFFmpeg& job = run.job;
+  if (!isLast) return run.state.OutputBytes;
   if (job.outputFiles.empty()) return 0;
   AVIOContext* bytes = job.outputFiles.front().Context()->pb;
   if (bytes == nullptr) return 0;
@@ -124,7 +127,7 @@ void ReportProgress(TranscodeRun& run, bool isLast) {
   int32_t frame = -1;
   int32_t fps = -1;
   float quality = -1.0f;
-  const int64_t totalSize = OutputSizeBytes(job);
+  const int64_t totalSize = OutputSizeBytes(run, isLast);
   ReportLine line;
   double position = kNoPositionSeconds;
   bool seenVideo = false;
@@ -158,7 +161,8 @@ void ReportProgress(TranscodeRun& run, bool isLast) {
     const double bitRate = positionKnown ? static_cast<double>(totalSize) * 8.0 / position / 1000.0 : 0.0;
     line.Append("size=%8.0fkB time=%0.2f bitrate=%6.1fkbits/s", static_cast<double>(totalSize) / 1024.0,
                 positionKnown ? position : 0.0, bitRate);
-    if (job.Verbosity() > 1) line.Append(" dup=%d drop=%d", run.state.DupFrames, run.state.DropFrames);
+    if (job.Verbosity() > 1)
+      line.Append(" dup=%d drop=%d", run.state.DupFrames.load(), run.state.DropFrames.load());
     if (job.ProgressCallback) {
       // Positions beyond the Integer range (weeks) are held at its largest value.
       const double durationMs = positionKnown ? std::min(position * 1000.0, 2147483647.0) : 0.0;

@@ -154,7 +154,6 @@ void StartInputClocks(RunTables& tables) {
   for (auto& ist : tables.InputStreams) {
     ist->Pts = 0;
     ist->NextPts = AV_NOPTS_VALUE;
-    ist->IsStart = true;
   }
 }
 

@@ -1,9 +1,14 @@
 // The tables of one transcode run: a state per input file, per input stream and per output
-// stream. Transcode builds them at its start and frees them at its end; every Part of the
+// stream. Transcode builds them at its start and frees them at its end; every part of the
 // pipeline works on them.
+//
+// Threads: the run's own thread owns the input states and the copied streams. A re-encoded audio
+// or video output stream is owned by its stage (pipeline_stages.h); the fields the run's thread
+// reads of it while the stage runs (positions, counts, coded quality) are atomic.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -12,6 +17,7 @@
 #include "job/job_files.h"
 #include "media/picture_converter.h"
 #include "media/sample_converter.h"
+#include "pipeline/audio_buffers.h"
 #include "pipeline/pipeline_owners.h"
 
 namespace quorbel {
@@ -40,7 +46,6 @@ struct TInputStreamState {
   int64_t FirstReadUs = AV_NOPTS_VALUE;
   int64_t LastReadUs = AV_NOPTS_VALUE;
   int64_t AlignShiftUs = 0;  // added to every timestamp: the stream started far apart (stream_alignment.h)
-  bool IsStart = true;       // cleared by the audio path once the stream is aligned
   float Quality = 0.0f;      // quality of the last decoded picture
 
   FramePtr DecodedFrame;  // reused for every frame the decoder returns
@@ -56,13 +61,15 @@ struct TOutputStreamState {
   OutputStream* Output = nullptr;  // the job's entry: encoder context, options, fixed quality
   bool EncodingNeeded = false;
   // Frames handed to the video encoder (duplicates included), or packets copied.
-  int32_t FrameNumber = 0;
+  std::atomic<int32_t> FrameNumber{0};
   TInputStreamState* SyncStream = nullptr;  // clock that drives this stream's synchronisation
-  int64_t SyncPos = 0;                      // next output frame (video) or sample (audio), encoder time base
+  // Next output frame (video) or sample (audio), encoder time base.
+  std::atomic<int64_t> SyncPos{0};
 
   // Video: crop, pad and rescale to the encoder's picture.
   bool VideoResample = false;
   FramePtr TempPicture;            // encoder width, height and pixel format
+  FramePtr EncoderInput;           // the frame handed to the encoder; references only during one frame
   media::PictureConverter Scaler;  // cropped source pictures to the encoder's size and format
   int32_t ResampleHeight = 0;      // source rows given to the scaler
   bool VideoCrop = false;
@@ -79,18 +86,20 @@ struct TOutputStreamState {
   bool AudioResample = false;        // resampled whatever the samples look like: rates differ, or "async" > 1
   media::SampleConverter Converter;  // made by the audio path when first needed
   AudioFifoPtr AudioFifo;            // samples in the encoder's format, waiting for a whole frame
+  AudioBuffers Audio;                // the audio path's work buffers
+  bool IsStart = true;               // cleared by the audio path once the stream is aligned
 
   FilePtr PassLogFile;  // pass-1 statistics
 
   // Stream copy: puts the stream's headers in front of key packets ("vglobal" bit 1).
   BsfContextPtr HeaderInserter;
   // End (pts + duration) of the latest packet written, output stream time base.
-  int64_t EndTs = AV_NOPTS_VALUE;
+  std::atomic<int64_t> EndTs{AV_NOPTS_VALUE};
 
   // The last coded packet's statistics (AV_PKT_DATA_QUALITY_STATS).
-  int32_t CodedQuality = 0;      // lambda
-  int32_t CodedPictureType = 0;  // AVPictureType
-  std::array<int64_t, 3> CodedError{};
+  std::atomic<int32_t> CodedQuality{0};  // lambda
+  int32_t CodedPictureType = 0;          // AVPictureType
+  std::array<std::atomic<int64_t>, 3> CodedError{};
   PacketPtr OutputPacket;  // reused for every packet written to this stream
 
   AVCodecContext* Encoder() const { return Output->encoder->Context(); }

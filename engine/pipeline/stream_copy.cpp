@@ -15,7 +15,7 @@ namespace {
       StrPrintf("Cannot insert the stream headers of output stream #%d.%d", ost.FileIndex, ost.StreamIndex));
 }
 
-void WriteWithHeaders(AVFormatContext* os, TOutputStreamState& ost, AVPacket* packet) {
+void WriteWithHeaders(TranscodeRun& run, TOutputStreamState& ost, AVPacket* packet) {
   AVBSFContext* inserter = ost.HeaderInserter.get();
   if (av_bsf_send_packet(inserter, packet) < 0) ThrowHeaderInsertionFailed(ost);
   while (true) {
@@ -23,13 +23,13 @@ void WriteWithHeaders(AVFormatContext* os, TOutputStreamState& ost, AVPacket* pa
     if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return;
     if (received < 0) ThrowHeaderInsertionFailed(ost);
     const PacketUnref release(packet);
-    WriteStreamPacket(os, ost, packet);
+    WriteStreamPacket(run, ost, packet);
   }
 }
 
 }  // namespace
 
-void CopyPacket(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost, const TInputStreamState& ist,
+void CopyPacket(TranscodeRun& run, TOutputStreamState& ost, const TInputStreamState& ist,
                 const AVPacket& packet) {
   // A decoder could not start from what comes before the first key packet.
   if (ost.FrameNumber == 0 && (packet.flags & AV_PKT_FLAG_KEY) == 0) return;
@@ -57,9 +57,9 @@ void CopyPacket(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost,
   output->time_base = to;
   output->pos = -1;
   if (ost.HeaderInserter) {
-    WriteWithHeaders(os, ost, output);
+    WriteWithHeaders(run, ost, output);
   } else {
-    WriteStreamPacket(os, ost, output);
+    WriteStreamPacket(run, ost, output);
   }
   ++ost.FrameNumber;
 }

@@ -9,7 +9,7 @@ namespace quorbel {
 // the source's time base to the output stream's (a missing dts is ist.Pts), the stream's headers
 // put in front of key packets when ost.HeaderInserter asks for it; counts the bytes, SyncPos
 // (video) and FrameNumber. Throws FFMpegException when the multiplexer refuses the packet.
-void CopyPacket(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost, const TInputStreamState& ist,
+void CopyPacket(TranscodeRun& run, TOutputStreamState& ost, const TInputStreamState& ist,
                 const AVPacket& packet);
 
 }  // namespace quorbel

@@ -13,8 +13,8 @@ constexpr size_t kSubtitleBufferBytes = 65536;
 constexpr AVRational kMilliseconds{1, 1000};
 
 // Encodes the subtitle and writes it at `time` (output stream time base) for `duration`.
-void WriteSubtitle(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost,
-                   const AVSubtitle& subtitle, int64_t time, int64_t duration) {
+void WriteSubtitle(TranscodeRun& run, TOutputStreamState& ost, const AVSubtitle& subtitle, int64_t time,
+                   int64_t duration) {
   std::vector<uint8_t>& buffer = run.state.videoBuffers.SubtitleBuffer;
   if (buffer.empty()) buffer.resize(kSubtitleBufferBytes);
   const int size =
@@ -29,13 +29,13 @@ void WriteSubtitle(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& o
   packet->pts = time;
   packet->dts = time;
   packet->duration = duration;
-  WriteStreamPacket(os, ost, packet);
+  WriteStreamPacket(run, ost, packet);
 }
 
 // A page without regions: it takes the shown subtitle off the screen.
-void WriteClear(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost, int64_t time) {
+void WriteClear(TranscodeRun& run, TOutputStreamState& ost, int64_t time) {
   AVSubtitle clear{};
-  WriteSubtitle(run, os, ost, clear, time, 0);
+  WriteSubtitle(run, ost, clear, time, 0);
 }
 
 std::vector<PendingSubtitleClear>::iterator PendingClearOf(TranscodeRun& run, const TOutputStreamState& ost) {
@@ -47,18 +47,18 @@ std::vector<PendingSubtitleClear>::iterator PendingClearOf(TranscodeRun& run, co
 
 // Writes the stream's pending clear no later than `latest`; one that would not come after the
 // subtitle it clears is dropped.
-void ResolvePendingClear(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost, int64_t latest) {
+void ResolvePendingClear(TranscodeRun& run, TOutputStreamState& ost, int64_t latest) {
   const auto pending = PendingClearOf(run, ost);
   if (pending == run.state.videoBuffers.PendingClears.end()) return;
   const PendingSubtitleClear clear = *pending;
   run.state.videoBuffers.PendingClears.erase(pending);
   const int64_t time = std::min(clear.clearAt, latest);
-  if (time > clear.shownAt) WriteClear(run, os, ost, time);
+  if (time > clear.shownAt) WriteClear(run, ost, time);
 }
 
 }  // namespace
 
-void EncodeSubtitle(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost, TInputStreamState& ist,
+void EncodeSubtitle(TranscodeRun& run, TOutputStreamState& ost, TInputStreamState& ist,
                     const AVSubtitle& subtitle, int64_t pts) {
   TCustomFFmpeg& job = run.job;
   if (pts == AV_NOPTS_VALUE) {
@@ -72,7 +72,7 @@ void EncodeSubtitle(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& 
                               ? subtitle.end_display_time - subtitle.start_display_time
                               : 0;
   const bool dvb = ost.Encoder()->codec_id == AV_CODEC_ID_DVB_SUBTITLE;
-  if (dvb) ResolvePendingClear(run, os, ost, shownAt - 1);
+  if (dvb) ResolvePendingClear(run, ost, shownAt - 1);
 
   // Encoders take the display span from the packet's own time on; the rectangles stay the
   // decoder's (a shallow copy).
@@ -80,14 +80,14 @@ void EncodeSubtitle(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& 
   shown.start_display_time = 0;
   shown.end_display_time = spanMs;
   const bool timed = !dvb && spanMs > 0 && subtitle.end_display_time != UINT32_MAX;
-  WriteSubtitle(run, os, ost, shown, shownAt, timed ? av_rescale_q(spanMs, kMilliseconds, timeBase) : 0);
+  WriteSubtitle(run, ost, shown, shownAt, timed ? av_rescale_q(spanMs, kMilliseconds, timeBase) : 0);
   if (dvb) {
     const int64_t clearAt = packetTime + av_rescale_q(subtitle.end_display_time, kMilliseconds, timeBase);
     run.state.videoBuffers.PendingClears.push_back({ost.FileIndex, ost.StreamIndex, shownAt, clearAt});
   }
 }
 
-void FinishSubtitles(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost) {
+void FinishSubtitles(TranscodeRun& run, TOutputStreamState& ost) {
   RunTables& tables = run.tables;
   int64_t fileEnd = INT64_MAX;
   for (const auto& other : tables.OutputStreams) {
@@ -95,7 +95,7 @@ void FinishSubtitles(TranscodeRun& run, AVFormatContext* os, TOutputStreamState&
     const int64_t end = av_rescale_q(other->EndTs, other->Stream->time_base, ost.Stream->time_base);
     fileEnd = fileEnd == INT64_MAX ? end : std::max(fileEnd, end);
   }
-  ResolvePendingClear(run, os, ost, fileEnd);
+  ResolvePendingClear(run, ost, fileEnd);
 }
 
 }  // namespace quorbel

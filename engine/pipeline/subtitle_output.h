@@ -18,11 +18,11 @@ namespace quorbel {
 // a stream's packets must follow each other in time) or at the end of the run. Logs "Subtitle
 // packets must have a pts" at level 0 and skips the subtitle when pts has no value; throws
 // FFMpegException "Subtitle encoding failed" when the encoder fails.
-void EncodeSubtitle(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost, TInputStreamState& ist,
+void EncodeSubtitle(TranscodeRun& run, TOutputStreamState& ost, TInputStreamState& ist,
                     const AVSubtitle& subtitle, int64_t pts);
 
 // End of the run: writes the stream's clearing packet that is still due, no later than the end
 // of the file's other streams.
-void FinishSubtitles(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost);
+void FinishSubtitles(TranscodeRun& run, TOutputStreamState& ost);
 
 }  // namespace quorbel

@@ -4,10 +4,11 @@
 //
 // The codecs belong to the job's files, whose sessions free them before their containers. The run
 // closes those it opened when it ends, also when it fails midway: its destructor runs before the
-// job's files are released.
+// job's files are released, and first ends the run's stages, whose threads use the codecs.
 #pragma once
 
 #include "job/custom_ffmpeg.h"
+#include "pipeline/pipeline_stages.h"
 #include "pipeline/run_state.h"
 #include "pipeline/run_tables.h"
 
@@ -15,8 +16,12 @@ namespace quorbel {
 
 class TranscodeRun {
  public:
-  explicit TranscodeRun(TCustomFFmpeg& runJob) : job(runJob) {}
-  ~TranscodeRun() { CloseCodecs(); }
+  // The stages run inline until stages.Start.
+  explicit TranscodeRun(TCustomFFmpeg& runJob);
+  ~TranscodeRun() {
+    stages.Abort();
+    CloseCodecs();
+  }
   // The encoders of the re-encoded output streams, then the decoders of the decoded input
   // streams.
   void CloseCodecs();
@@ -26,6 +31,7 @@ class TranscodeRun {
   TCustomFFmpeg& job;
   RunTables tables;
   RunState state;
+  PipelineStages stages;
 };
 
 }  // namespace quorbel

@@ -32,9 +32,6 @@ struct VideoBuffers {
   media::PictureConverter ToRgb;
   media::PictureConverter FromRgb;
 
-  // The frame handed to a video encoder; it holds references only during one EncodeVideo call.
-  FramePtr EncoderInput;
-
   // Encoded subtitles (65,536 bytes once the first subtitle is encoded).
   std::vector<uint8_t> SubtitleBuffer;
   std::vector<PendingSubtitleClear> PendingClears;  // at most one per output stream

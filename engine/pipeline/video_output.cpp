@@ -27,8 +27,12 @@ void CountDropsAndDuplicates(TranscodeRun& run, int64_t count) {
     if (job.Verbosity() > 2) job.Log(1, "*** drop!");
   } else if (count > 1) {
     // A timestamp jump can ask for more repeats than the counter holds: it stops at its end.
-    run.state.DupFrames = static_cast<int32_t>(
-        std::min<int64_t>(int64_t{run.state.DupFrames} + (count - 1), std::numeric_limits<int32_t>::max()));
+    std::atomic<int32_t>& dups = run.state.DupFrames;
+    int32_t was = dups;
+    while (!dups.compare_exchange_weak(
+        was, static_cast<int32_t>(
+                 std::min<int64_t>(int64_t{was} + (count - 1), std::numeric_limits<int32_t>::max())))) {
+    }
     if (job.Verbosity() > 2) job.Log(1, StrPrintf("*** %lld dup!", static_cast<long long>(count - 1)));
   }
 }
@@ -88,12 +92,11 @@ void ShowView(AVFrame& input, const AVFrame& picture, const media::PictureView& 
 // result, or nullptr after a logged failure.
 AVFrame* FormatPicture(TranscodeRun& run, TOutputStreamState& ost, const AVFrame& picture) {
   TCustomFFmpeg& job = run.job;
-  VideoBuffers& buffers = run.state.videoBuffers;
-  if (!buffers.EncoderInput) {
-    buffers.EncoderInput = MakeFrame();
-    if (!buffers.EncoderInput) throw std::bad_alloc();
+  if (!ost.EncoderInput) {
+    ost.EncoderInput = MakeFrame();
+    if (!ost.EncoderInput) throw std::bad_alloc();
   }
-  AVFrame& input = *buffers.EncoderInput;
+  AVFrame& input = *ost.EncoderInput;
   const AVCodecContext* enc = ost.Encoder();
   const SourceArea area = CroppedArea(job, ost, picture);
   media::PictureView formatted = media::ViewOf(picture);
@@ -139,7 +142,7 @@ AVFrame* FormatPicture(TranscodeRun& run, TOutputStreamState& ost, const AVFrame
   return &input;
 }
 
-void SetPictureFields(const TCustomFFmpeg& job, const TOutputStreamState& ost, const TInputStreamState& ist,
+void SetPictureFields(const TCustomFFmpeg& job, const TOutputStreamState& ost, const FrameClock& clock,
                       const AVFrame& picture, AVFrame& input) {
   const OptionState& s = job.settings;
   input.interlaced_frame = picture.interlaced_frame;
@@ -147,17 +150,16 @@ void SetPictureFields(const TCustomFFmpeg& job, const TOutputStreamState& ost, c
   if (videoDefaults != nullptr && (videoDefaults->flags & kInterlacedCoding) != 0) {
     input.top_field_first = s.topFieldFirst == kTopFieldFromInput ? picture.top_field_first : s.topFieldFirst;
   }
-  input.quality = static_cast<int>(std::lrint(s.sameQuality ? ist.Quality : ost.Output->quality));
+  input.quality = static_cast<int>(std::lrint(s.sameQuality ? clock.quality : ost.Output->quality));
   input.pict_type = s.meThreshold == 0 ? AV_PICTURE_TYPE_NONE : picture.pict_type;
 }
 
 }  // namespace
 
-int EncodeVideo(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost, TInputStreamState& ist,
-                const AVFrame& picture) {
+int EncodeVideo(TranscodeRun& run, TOutputStreamState& ost, const FrameClock& clock, const AVFrame& picture) {
   TCustomFFmpeg& job = run.job;
   const OptionState& s = job.settings;
-  const double syncSeconds = static_cast<double>(ost.SyncStream->Pts - s.startTimeUs) / 1000000.0;
+  const double syncSeconds = static_cast<double>(clock.syncPtsUs - s.startTimeUs) / 1000000.0;
   const VideoSyncDecision sync =
       DecideVideoSync(s.videoSyncMethod, ost.Encoder()->time_base, syncSeconds, ost.SyncPos);
   ost.SyncPos = sync.syncPos;
@@ -168,16 +170,16 @@ int EncodeVideo(TranscodeRun& run, AVFormatContext* os, TOutputStreamState& ost,
   AVFrame* input = FormatPicture(run, ost, picture);
   if (input == nullptr) return 0;
   const FrameUnref release(input);
-  SetPictureFields(job, ost, ist, picture, *input);
+  SetPictureFields(job, ost, clock, picture, *input);
   int lastSize = 0;
   // A timestamp jump can ask for thousands of repeats: the time and size limits hold inside them too.
   const double recordingSeconds = static_cast<double>(s.recordingTimeUs) / 1000000.0;
   for (int64_t copy = 0; copy < count; ++copy) {
     job.WaitWhilePaused();
     if (job.StopRequested()) break;
-    if (copy > 0 && (OutputPositionSeconds(ost) >= recordingSeconds || OutputSizeReached(job))) break;
+    if (copy > 0 && (OutputPositionSeconds(ost) >= recordingSeconds || OutputSizeReached(run))) break;
     input->pts = ost.SyncPos;
-    const int size = EncodeFrame(run, os, ost, input);
+    const int size = EncodeFrame(run, ost, input);
     if (size > 0) lastSize = size;
     ++ost.SyncPos;
     ++ost.FrameNumber;

@@ -18,7 +18,7 @@ constexpr double kMinPositionSeconds = 0.01;
 
 }  // namespace
 
-void WriteVideoStats(TranscodeRun& run, AVFormatContext*, TOutputStreamState& ost, int frameSizeBytes) {
+void WriteVideoStats(TranscodeRun& run, TOutputStreamState& ost, int frameSizeBytes) {
   TCustomFFmpeg& job = run.job;
   if (!run.state.VideoStatsFile) {
     const std::string& name = job.settings.vstatsFileName;
@@ -29,7 +29,7 @@ void WriteVideoStats(TranscodeRun& run, AVFormatContext*, TOutputStreamState& os
   if (enc->codec_type != AVMEDIA_TYPE_VIDEO) return;
   std::FILE* file = run.state.VideoStatsFile.get();
 
-  std::fprintf(file, "frame= %5d q= %2.1f ", ost.FrameNumber,
+  std::fprintf(file, "frame= %5d q= %2.1f ", ost.FrameNumber.load(),
                static_cast<double>(ost.CodedQuality) / FF_QP2LAMBDA);
   if ((enc->flags & AV_CODEC_FLAG_PSNR) != 0) {
     const double scale = static_cast<double>(enc->width) * enc->height * 255.0 * 255.0;

@@ -253,12 +253,12 @@ TEST_F(DispatchTest, EncodedFramesAreWrittenCountedAndDrained) {
   int written = 0;
   for (int i = 0; i < 10; ++i) {
     frame->pts = i;
-    written += EncodeFrame(transcode, os, ost, frame.get()) > 0 ? 1 : 0;
+    written += EncodeFrame(transcode, ost, frame.get()) > 0 ? 1 : 0;
   }
   // B-frames hold pictures back until the encoder is drained.
   EXPECT_LT(written, 10);
-  DrainEncoder(transcode, os, ost);
-  DrainEncoder(transcode, os, ost);  // a second drain finds nothing and is no failure
+  DrainEncoder(transcode, ost);
+  DrainEncoder(transcode, ost);  // a second drain finds nothing and is no failure
   EXPECT_GT(transcode.state.VideoBytes, 0);
   EXPECT_GT(ost.CodedQuality, 0);
   // The output position has reached the last picture (pts 9 of 1/25 s).

@@ -59,13 +59,13 @@ class AudioPathTest : public testing::PipelineTest {
     auto* samples = reinterpret_cast<int16_t*>(block->data[0]);
     for (int i = 0; i < count * channels; ++i) samples[i] = static_cast<int16_t>(kLevel + i % channels);
     Ist().Pts = ptsUs;
-    EncodeAudio(Run(), Os(), Ost(), Ist(), *block);
+    EncodeAudio(Run(), Ost(), FrameClock{Ost().SyncStream->Pts, 0.0f}, *block);
   }
 
   // Ends the stream as the dispatcher does, writes the trailer and reads the file back.
   testing::DecodedAudio Finish() {
-    EncodeAudioRemainder(Run(), Os(), Ost());
-    if (Ost().Encoder()->frame_size > 1) DrainEncoder(Run(), Os(), Ost());
+    EncodeAudioRemainder(Run(), Ost());
+    if (Ost().Encoder()->frame_size > 1) DrainEncoder(Run(), Ost());
     EXPECT_GE(av_write_trailer(Os()), 0);
     Release();
     return testing::DecodeAudio(file_);
@@ -94,7 +94,7 @@ TEST_F(AudioPathTest, SilenceFillsTheGapBeforeALateStart) {
   ASSERT_NO_FATAL_FAILURE(Start("out.wav", "acodec=pcm_s16le\nasync=1"));
   Feed(500000);
   EXPECT_TRUE(run_->Logged("adding 22050 audio samples of silence"));
-  EXPECT_FALSE(Ist().IsStart);
+  EXPECT_FALSE(Ost().IsStart);
   EXPECT_EQ(Ost().SyncPos, 22050 + kBlockSamples);
 
   const testing::DecodedAudio audio = Finish();
@@ -108,14 +108,14 @@ TEST_F(AudioPathTest, ALongGapIsPaddedOverSeveralBlocksUnderTheCap) {
   // 131,072 bytes of silence and block together, 32768 stereo sample frames.
   Feed(2000000);
   EXPECT_EQ(Ost().SyncPos, 32768);
-  EXPECT_TRUE(Ist().IsStart);
+  EXPECT_TRUE(Ost().IsStart);
   Feed(2000000 + kBlockUs);
   EXPECT_EQ(Ost().SyncPos, 65536);
-  EXPECT_TRUE(Ist().IsStart);
+  EXPECT_TRUE(Ost().IsStart);
   // The third block's gap fits: it lands at its own time.
   const int64_t thirdUs = 2000000 + 2 * kBlockUs;
   Feed(thirdUs);
-  EXPECT_FALSE(Ist().IsStart);
+  EXPECT_FALSE(Ost().IsStart);
   const auto third = static_cast<int64_t>(static_cast<double>(thirdUs) * kRate / 1e6);
   EXPECT_EQ(Ost().SyncPos, third + kBlockSamples);
   EXPECT_EQ(Logged("adding "), 3);
@@ -142,11 +142,11 @@ TEST_F(AudioPathTest, AnEarlyStartIsDroppedUntilTheClockIsReached) {
   for (int k = 0; k < 7; ++k) {
     Feed(-200000 + k * kBlockUs);
     EXPECT_EQ(Ost().SyncPos, 0);
-    EXPECT_TRUE(Ist().IsStart);
+    EXPECT_TRUE(Ost().IsStart);
   }
   EXPECT_EQ(Run().state.AudioBytes, 0);
   Feed(-200000 + 7 * kBlockUs);
-  EXPECT_FALSE(Ist().IsStart);
+  EXPECT_FALSE(Ost().IsStart);
   EXPECT_EQ(Ost().SyncPos, kBlockSamples - 756);
   EXPECT_TRUE(run_->Logged("discarding 8820 audio samples"));
 
@@ -170,7 +170,7 @@ TEST_F(AudioPathTest, AfterTheStartSmallDriftIsLeftAloneOrCompensated) {
     SCOPED_TRACE(::testing::Message() << "async " << c.async << ", drift " << c.drift);
     ASSERT_NO_FATAL_FAILURE(Start("out.wav", "acodec=pcm_s16le\nasync=" + std::to_string(c.async)));
     Feed(0);
-    EXPECT_FALSE(Ist().IsStart);  // started in step
+    EXPECT_FALSE(Ost().IsStart);  // started in step
     const int64_t position = Ost().SyncPos;
     const int64_t clockUs = ClockOf(static_cast<double>(position) + c.drift);
     Feed(clockUs);
@@ -209,10 +209,10 @@ TEST_F(AudioPathTest, OnlyWholeEncoderFramesLeaveTheFifo) {
     Feed(ClockOf(1000), 1000);
     EXPECT_EQ(Ost().SyncPos, c.frameSize);
     EXPECT_EQ(FifoSamples(), 2000 - c.frameSize);
-    EncodeAudioRemainder(Run(), Os(), Ost());
+    EncodeAudioRemainder(Run(), Ost());
     EXPECT_EQ(FifoSamples(), c.shortLastFrame ? 0 : 2000 - c.frameSize);
     EXPECT_EQ(Ost().SyncPos, c.shortLastFrame ? 2000 : c.frameSize);
-    DrainEncoder(Run(), Os(), Ost());
+    DrainEncoder(Run(), Ost());
     EXPECT_GT(Run().state.AudioBytes, 0);
     EXPECT_GE(av_write_trailer(Os()), 0);
     Release();

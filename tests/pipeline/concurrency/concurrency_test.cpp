@@ -1,5 +1,6 @@
 // Jobs running at the same time, each in its own thread: codec opening and closing share one
-// lock, everything else of a run belongs to its job.
+// lock, everything else of a run belongs to its job. Within a job, its stages overlap and give
+// what they give one after the other.
 #include <thread>
 
 #include "pipeline_test_util.h"
@@ -10,6 +11,8 @@ namespace {
 using fixtures::Fixture;
 
 class PipelineConcurrencyTest : public testing::PipelineTest {};
+
+using MediaSummaryPair = std::pair<testing::MediaSummary, testing::MediaSummary>;
 
 TEST_F(PipelineConcurrencyTest, JobsInParallelThreadsEachProduceTheirOutput) {
   const struct {
@@ -39,6 +42,47 @@ TEST_F(PipelineConcurrencyTest, JobsInParallelThreadsEachProduceTheirOutput) {
     EXPECT_GT(output.First(AVMEDIA_TYPE_VIDEO).frames, 0);
     EXPECT_EQ(output.First(AVMEDIA_TYPE_VIDEO).decodeErrors, 0);
     EXPECT_GT(output.First(AVMEDIA_TYPE_AUDIO).frames, 0);
+  }
+}
+
+// A recording limit beyond the end keeps every stage in the run's thread: the same conversion one
+// step after the other.
+TEST_F(PipelineConcurrencyTest, OverlappingStagesGiveWhatTheyGiveOneAfterTheOther) {
+  const struct {
+    Fixture input;
+    const char* output;
+    const char* options;
+  } jobs[] = {
+      {Fixture::kAviMpeg4Mp3, "a.mp4", "vcodec=mpeg4\ns=160x120\nacodec=aac\nar=44100"},
+      {Fixture::kMpegTsDtsJump, "b.mkv", "vcodec=mpeg4\nacodec=mp2"},
+      {Fixture::kAvOffset, "c.mp4", "vcodec=mpeg4\nr=30\nacodec=aac\nasync=1"},
+      {Fixture::kDvbSubtitle, "d.ts", "vcodec=mpeg2video\nacodec=mp2\nscodec=dvbsub"},
+  };
+  for (const auto& conversion : jobs) {
+    SCOPED_TRACE(conversion.output);
+    MediaSummaryPair outputs;
+    for (const bool overlapping : {true, false}) {
+      const std::string path = Path(std::string(overlapping ? "stages-" : "serial-") + conversion.output);
+      testing::PipelineJob run;
+      ASSERT_NO_FATAL_FAILURE(run.AddInput(fixtures::Path(conversion.input)));
+      ASSERT_NO_FATAL_FAILURE(
+          run.AddOutput(path, std::string(conversion.options) + (overlapping ? "" : "\nt=100000")));
+      ASSERT_EQ(run.Run(), "");
+      (overlapping ? outputs.first : outputs.second) = testing::Inspect(path);
+    }
+    const testing::MediaSummary& stages = outputs.first;
+    const testing::MediaSummary& serial = outputs.second;
+    ASSERT_TRUE(stages.opened);
+    ASSERT_EQ(stages.streams.size(), serial.streams.size());
+    for (size_t i = 0; i < serial.streams.size(); ++i) {
+      SCOPED_TRACE(serial.streams[i].codec);
+      EXPECT_GT(serial.streams[i].packets, 0);
+      EXPECT_EQ(stages.streams[i].packets, serial.streams[i].packets);
+      EXPECT_EQ(stages.streams[i].frames, serial.streams[i].frames);
+      EXPECT_EQ(stages.streams[i].decodeErrors, 0);
+      EXPECT_DOUBLE_EQ(stages.streams[i].firstSeconds, serial.streams[i].firstSeconds);
+      EXPECT_DOUBLE_EQ(stages.streams[i].endSeconds, serial.streams[i].endSeconds);
+    }
   }
 }
 

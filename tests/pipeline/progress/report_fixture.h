@@ -60,7 +60,7 @@ class ReportFixture : public ::testing::Test {
   }
 
   // The first output file, its byte stream at write position `sizeBytes` (a stream that cannot
-  // tell its size, so the position is what counts).
+  // tell its size, so the position is what counts), and the writer's count of them.
   void SetOutputSize(int sizeBytes) {
     constexpr int kBufferBytes = 4096;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferBytes));
@@ -71,6 +71,7 @@ class ReportFixture : public ::testing::Test {
     ASSERT_GE(file.session.Create("report.nut", nullptr), 0);
     file.Context()->pb = bytes_;
     job.outputFiles.push_back(std::move(file));
+    run.state.OutputBytes = sizeBytes;
   }
 
   // An output stream whose latest packet ends at `endTs` (time base 1/1000).

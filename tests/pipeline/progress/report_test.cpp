@@ -211,8 +211,9 @@ TEST_F(ReportProgressTest, PsnrOfTheLastFrameAndOfTheWholeRun) {
   enc->flags |= AV_CODEC_FLAG_PSNR;
   const double lumaScale = 64.0 * 48.0 * 255.0 * 255.0;
   // 20 dB per plane for the last frame; 30 dB for Y and 10 dB for U and V over the ten frames.
-  ost.CodedError = {static_cast<int64_t>(lumaScale / 100), static_cast<int64_t>(lumaScale / 400),
-                    static_cast<int64_t>(lumaScale / 400)};
+  ost.CodedError[0] = static_cast<int64_t>(lumaScale / 100);
+  ost.CodedError[1] = static_cast<int64_t>(lumaScale / 400);
+  ost.CodedError[2] = static_cast<int64_t>(lumaScale / 400);
   enc->error[0] = static_cast<uint64_t>(lumaScale * 10 / 1000);
   enc->error[1] = static_cast<uint64_t>(lumaScale * 10 / 4 / 10);
   enc->error[2] = enc->error[1];

@@ -37,13 +37,13 @@ TEST_F(VideoStatsTest, OneLinePerEncodedFrame) {
   TOutputStreamState& ost = AddStream(AVMEDIA_TYPE_VIDEO, true, 0, 3, 4.0f);
   ost.SyncPos = 50;  // two seconds at 1/25
   ost.CodedPictureType = AV_PICTURE_TYPE_I;
-  WriteVideoStats(run, nullptr, ost, 1000);
+  WriteVideoStats(run, ost, 1000);
   ost.FrameNumber = 4;
   ost.SyncPos = 0;  // the time is held at 10 ms
   ost.CodedPictureType = AV_PICTURE_TYPE_P;
   ost.Output->encoder->Context()->flags |= AV_CODEC_FLAG_PSNR;
   ost.CodedError[0] = static_cast<int64_t>(64.0 * 48.0 * 255.0 * 255.0 / 1000);
-  WriteVideoStats(run, nullptr, ost, 96);
+  WriteVideoStats(run, ost, 96);
   EXPECT_EQ(
       StatsText(),
       "frame=     3 q= 4.0 f_size=   1000 s_size=       10kB time= 2.000 br=   200.0kbits/s "
@@ -54,7 +54,7 @@ TEST_F(VideoStatsTest, OneLinePerEncodedFrame) {
 
 TEST_F(VideoStatsTest, OtherStreamsOnlyCreateTheFile) {
   TOutputStreamState& ost = AddStream(AVMEDIA_TYPE_AUDIO, true, 0, 3, 4.0f);
-  WriteVideoStats(run, nullptr, ost, 400);
+  WriteVideoStats(run, ost, 400);
   EXPECT_TRUE(std::filesystem::exists(job.settings.vstatsFileName));
   EXPECT_EQ(StatsText(), "");
 }
@@ -63,7 +63,7 @@ TEST_F(VideoStatsTest, UncreatableFileEndsTheRun) {
   job.settings.vstatsFileName = (folder_ / "missing" / "stats.log").string();
   TOutputStreamState& ost = AddStream(AVMEDIA_TYPE_VIDEO, true, 0, 1, 2.0f);
   try {
-    WriteVideoStats(run, nullptr, ost, 10);
+    WriteVideoStats(run, ost, 10);
     FAIL() << "no exception";
   } catch (const FFMpegException& error) {
     EXPECT_EQ(std::string(error.what()), "fopen fail: " + job.settings.vstatsFileName);

@@ -76,10 +76,10 @@ class VideoOutputTest : public testing::PipelineTest {
   int Encode(int64_t ptsUs) {
     TInputStreamState& ist = *Run().tables.InputStreams[0];
     ist.Pts = ptsUs;
-    return EncodeVideo(Run(), OutputContext(Run(), Ost()), Ost(), ist, *picture_);
+    return EncodeVideo(Run(), Ost(), FrameClock{Ost().SyncStream->Pts, ist.Quality}, *picture_);
   }
   void Finish() {
-    DrainEncoder(Run(), OutputContext(Run(), Ost()), Ost());
+    DrainEncoder(Run(), Ost());
     ASSERT_GE(av_write_trailer(OutputContext(Run(), Ost())), 0);
     run_.transcode.reset();
     run_.job.SetVerbosity(1);
@@ -250,7 +250,7 @@ TEST(SubtitleOutputTest, ASubtitleWithoutPtsIsSkippedWithALogLine) {
   TOutputStreamState ost;
   TInputStreamState ist;
   const AVSubtitle subtitle{};
-  EncodeSubtitle(run, nullptr, ost, ist, subtitle, AV_NOPTS_VALUE);
+  EncodeSubtitle(run, ost, ist, subtitle, AV_NOPTS_VALUE);
   EXPECT_EQ(lines, std::vector<std::string>{"Subtitle packets must have a pts"});
 }
 
