@@ -140,29 +140,50 @@ run_floor() { # JOB SOURCE THREADS
 }
 
 mib() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
+cores=$(nproc)
+# The limit no arrangement of the floor's codecs can beat: its CPU time spread over every core.
+limit() { awk -v c="$1" -v n="$cores" 'BEGIN {printf "%.3f", c / n}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.3f", a / b; else printf "-"}'; }
 
 echo
-echo "Quorbel engine vs codec floor ($([ "$quick" = 1 ] && echo "quick: ${long} s sources, 1 run" || echo "${long} s sources, median of $runs runs"); codec threads $threads; $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))"
+echo "Quorbel engine vs codec floor ($([ "$quick" = 1 ] && echo "quick: ${long} s sources, 1 run" || echo "${long} s sources, median of $runs runs"); codec threads $threads; $cores cores, load $(cut -d' ' -f1-3 /proc/loadavg))"
 echo
-printf '%-4s | %8s %8s %8s | %8s %8s %8s | %7s %7s %7s %8s\n' job "eng wall" "eng cpu" "eng MiB" "flr wall" "flr cpu" "flr MiB" "wall x" "cpu x" "rss x" "rss +MiB"
-printf '%s\n' "-----+----------------------------+----------------------------+---------------------------------"
+table_head() {
+  printf '%-4s | %8s %8s %8s | %8s %8s %8s | %7s %7s %7s %8s | %7s %7s\n' job "eng wall" "eng cpu" "eng MiB" "flr wall" "flr cpu" "flr MiB" "wall x" "cpu x" "rss x" "rss +MiB" limit "eng/lim"
+  printf '%s\n' "-----+----------------------------+----------------------------+-----------------------------------+----------------"
+}
+table_row() { # JOB ENGINE_RESULT FLOOR_RESULT
+  if [ "$2" = failed ] || [ "$3" = failed ]; then
+    printf '%-4s | %s\n' "$1" "engine: $2 / floor: $3"
+    return
+  fi
+  local ew ec er fw fc fr
+  read -r ew ec er <<<"$2"
+  read -r fw fc fr <<<"$3"
+  printf '%-4s | %8s %8s %8s | %8s %8s %8s | %7s %7s %7s %8s | %7s %7s\n' "$1" "$ew" "$ec" "$(mib "$er")" "$fw" "$fc" "$(mib "$fr")" \
+    "$(ratio "$ew" "$fw")" "$(ratio "$ec" "$fc")" "$(ratio "$er" "$fr")" "$(mib $((er - fr)))" "$(limit "$fc")" "$(ratio "$ew" "$(limit "$fc")")"
+}
+table_head
 declare -A engine_result floor_result
 for job in J1 J2 J3 J4 J5; do
   e=$(run_engine "$job" "${job_source[$job]}")
   f=$(run_floor "$job" "${job_source[$job]}" "$threads")
   engine_result[$job]=$e
   floor_result[$job]=$f
-  if [ "$e" = failed ] || [ "$f" = failed ]; then
-    printf '%-4s | %s\n' "$job" "engine: $e / floor: $f"
-    continue
-  fi
-  read -r ew ec er <<<"$e"
-  read -r fw fc fr <<<"$f"
-  printf '%-4s | %8s %8s %8s | %8s %8s %8s | %7s %7s %7s %8s\n' "$job" "$ew" "$ec" "$(mib "$er")" "$fw" "$fc" "$(mib "$fr")" \
-    "$(ratio "$ew" "$fw")" "$(ratio "$ec" "$fc")" "$(ratio "$er" "$fr")" "$(mib $((er - fr)))"
+  table_row "$job" "$e" "$f"
 done
-echo "(wall and cpu in seconds; MiB = peak RSS; wall x, cpu x, rss x = engine / floor; targets: wall x <= 1.05, rss +MiB <= 25)"
+echo "(wall and cpu in seconds; MiB = peak RSS; wall x, cpu x, rss x = engine / floor; limit = floor cpu / $cores cores;"
+echo " targets: J1 and J3 wall x <= 0.75 at one codec thread, J2, J4, J5 wall x <= 1.03; rss +MiB <= 25)"
+
+echo
+echo "J1 and J3 at codec threads 0 (the engine's choice; the floor one per core):"
+table_head
+for job in J1 J3; do
+  if [ "$has_threads" = 1 ]; then e=$(run_engine "$job" "${job_source[$job]}" --codec-threads 0); else e=${engine_result[$job]}; fi
+  if [ "$threads" = 0 ]; then f=${floor_result[$job]}; else f=$(run_floor "$job" "${job_source[$job]}" 0); fi
+  table_row "$job" "$e" "$f"
+done
+echo "(target: eng/lim <= 1.15)"
 
 echo
 echo "J2 with codec threads 0 (one per core):"
@@ -206,7 +227,7 @@ if [ "$has_batch" = 1 ] && [ "$has_threads" = 1 ]; then
     echo "  -j $jobs: wall $w s, cpu $c s, peak $(mib "$rss") MiB, $(awk -v w="$w" 'BEGIN {printf "%.2f", 8 / w}') clips/s"
   done
   if [ -n "${batch_wall[1]:-}" ] && [ -n "${batch_wall[2]:-}" ]; then
-    echo "  -j 2 / -j 1 throughput: $(ratio "${batch_wall[1]}" "${batch_wall[2]}") (target >= 1.7)"
+    echo "  -j 2 / -j 1 throughput: $(ratio "${batch_wall[1]}" "${batch_wall[2]}") (each job's stages already share the cores)"
   fi
 else
   echo "  not measured: CLI lacks -j/--codec-threads (-j, -d, --ext: $([ "$has_batch" = 1 ] && echo present || echo missing); --codec-threads: $([ "$has_threads" = 1 ] && echo present || echo missing))"

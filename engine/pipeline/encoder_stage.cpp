@@ -13,6 +13,11 @@ namespace quorbel {
 
 namespace {
 
+// Frames a stage may have waiting: enough to ride out one slow frame of the other side, few
+// enough that decoded pictures do not pile up. Blocks of samples are small.
+constexpr size_t kQueuedPictures = 4;
+constexpr size_t kQueuedSampleBlocks = 16;
+
 // A stage ahead of the run's thread would let these limits stop frames later than they do now.
 bool LimitsFollowOutput(const OptionState& s) {
   constexpr int32_t kNoFrameLimit = std::numeric_limits<int32_t>::max();
@@ -56,11 +61,12 @@ void StartStages(TranscodeRun& run) {
     run.state.OutputBytes = avio_tell(files.front().Context()->pb);
   }
   if (LimitsFollowOutput(s) || !s.vstatsFileName.empty()) return;
-  std::vector<TOutputStreamState*> encoded;
+  std::vector<PipelineStages::EncoderStageSpec> encoded;
   for (const auto& ost : run.tables.OutputStreams) {
+    if (!ost->EncodingNeeded) continue;
     const AVMediaType type = ost->Encoder()->codec_type;
-    if (ost->EncodingNeeded && (type == AVMEDIA_TYPE_AUDIO || type == AVMEDIA_TYPE_VIDEO))
-      encoded.push_back(ost.get());
+    if (type == AVMEDIA_TYPE_VIDEO) encoded.push_back({ost.get(), kQueuedPictures});
+    if (type == AVMEDIA_TYPE_AUDIO) encoded.push_back({ost.get(), kQueuedSampleBlocks});
   }
   run.stages.Start(encoded, static_cast<int32_t>(run.job.outputFiles.size()));
 }

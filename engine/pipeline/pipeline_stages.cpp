@@ -10,23 +10,20 @@ namespace quorbel {
 
 namespace {
 
-// Frames a stage may have waiting: enough to ride out one slow frame of the other side, few
-// enough that decoded pictures do not pile up.
-constexpr size_t kQueuedFrames = 4;
 // Packets a writer may have waiting: the encoders of a file hand over in bursts.
 constexpr size_t kQueuedPackets = 64;
 
 }  // namespace
 
-void PipelineStages::Start(const std::vector<TOutputStreamState*>& encoded, int32_t files) {
+void PipelineStages::Start(const std::vector<EncoderStageSpec>& encoded, int32_t files) {
   if (encoded.empty()) return;
   // Every queue exists before any thread starts: a stage hands over to a writer at once.
   writers_.resize(static_cast<size_t>(files));
   for (WriterStage& writer : writers_) writer.queue = std::make_unique<StageQueue<PacketPtr>>(kQueuedPackets);
   encoders_.resize(encoded.size());
   for (size_t i = 0; i < encoded.size(); ++i) {
-    encoders_[i].ost = encoded[i];
-    encoders_[i].queue = std::make_unique<StageQueue<EncodeItem>>(kQueuedFrames);
+    encoders_[i].ost = encoded[i].ost;
+    encoders_[i].queue = std::make_unique<StageQueue<EncodeItem>>(encoded[i].queuedFrames);
   }
   try {
     for (size_t file = 0; file < writers_.size(); ++file) {

@@ -53,10 +53,14 @@ class PipelineStages {
   PipelineStages(const PipelineStages&) = delete;
   PipelineStages& operator=(const PipelineStages&) = delete;
 
+  struct EncoderStageSpec {
+    TOutputStreamState* ost = nullptr;
+    size_t queuedFrames = 1;  // frames the stage may have waiting
+  };
   // Starts a stage thread for each of `encoded` and a writer thread for each of `files` output
   // files. Without a call (or with nothing to encode) the work runs in the calling thread at each
   // hand-over.
-  void Start(const std::vector<TOutputStreamState*>& encoded, int32_t files);
+  void Start(const std::vector<EncoderStageSpec>& encoded, int32_t files);
   bool Threaded() const { return !encoders_.empty(); }
 
   // Hands a frame to ost's stage (a reference; the caller keeps its frame). Rethrows a stage's

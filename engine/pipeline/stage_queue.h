@@ -1,5 +1,6 @@
 // The hand-over between two stages of a run: a queue of at most `capacity` items, so that a fast
-// stage waits for a slow one instead of filling memory.
+// stage waits for a slow one instead of filling memory. A producer that found the queue full is
+// woken only once it is half empty, so that the two threads do not wake each other for every item.
 #pragma once
 
 #include <condition_variable>
@@ -14,7 +15,7 @@ namespace quorbel {
 template <typename Item>
 class StageQueue {
  public:
-  explicit StageQueue(size_t capacity) : capacity_(capacity) {}
+  explicit StageQueue(size_t capacity) : capacity_(capacity), refillAt_(capacity / 2) {}
 
   // Waits while the queue is full. False when the queue is closed: the item is not taken.
   bool Push(Item item) {
@@ -33,7 +34,7 @@ class StageQueue {
     if (items_.empty() || dropped_) return std::nullopt;
     Item item = std::move(items_.front());
     items_.pop_front();
-    notFull_.notify_one();
+    if (items_.size() <= refillAt_) notFull_.notify_one();
     return item;
   }
 
@@ -56,6 +57,7 @@ class StageQueue {
 
  private:
   const size_t capacity_;
+  const size_t refillAt_;
   std::mutex mutex_;
   std::condition_variable notEmpty_;  // with mutex_
   std::condition_variable notFull_;   // with mutex_

@@ -113,7 +113,7 @@ TEST_F(StagesTest, FramesAndPacketsLeaveInOrderAndEachEncoderDrainsOnceAfterItsF
     written_.clear();
     stageThreads_.clear();
     stages_ = MakeStages();
-    if (threaded) stages_->Start({&video_, &audio_}, 1);
+    if (threaded) stages_->Start({{&video_, 4}, {&audio_, 16}}, 1);
     EXPECT_EQ(stages_->Threaded(), threaded);
     ASSERT_EQ(Feed(*stages_, 200), "");
     EXPECT_EQ(seen_[&video_], Sequence(200, 1, true));
@@ -142,7 +142,7 @@ TEST_F(StagesTest, AFailingStageEndsTheRunWithItsMessageAndLeavesNoThread) {
     SCOPED_TRACE(failing.name);
     seen_.clear();
     stages_ = MakeStages(failing.failAtFrame, failing.failAtPacket);
-    stages_->Start({&video_, &audio_}, 1);
+    stages_->Start({{&video_, 4}, {&audio_, 4}}, 1);
     EXPECT_EQ(Feed(*stages_, 2000), failing.message);
     // Nothing is drained after a failure, and the run stopped long before its end.
     for (const auto& [ost, frames] : seen_) {
@@ -163,7 +163,7 @@ TEST_F(StagesTest, AbortingWithFramesQueuedJoinsEveryStageWithoutDraining) {
         while (!release) std::this_thread::yield();
       },
       [](int32_t, AVPacket*) {});
-  stages_->Start({&video_}, 1);
+  stages_->Start({{&video_, 4}}, 1);
   const FramePtr frame = MakeFrame();
   frame->format = AV_PIX_FMT_GRAY8;
   frame->width = 16;
