@@ -20,11 +20,6 @@ std::set<StreamId> MappedSources(const std::vector<TStreamMap>& maps) {
   return sources;
 }
 
-bool InConvertedProgram(const InputFile& file, int32_t stream) {
-  const AVProgram* program = media::ConvertedProgram(file.Context());
-  return program == nullptr || media::ProgramHolds(program, static_cast<unsigned>(stream));
-}
-
 // The run's own rule for a stream without a map, among the candidates: the first of the kind no
 // map takes, or else the last of the kind.
 std::optional<TStreamMap> SourceOf(const TCustomFFmpeg& job, AVMediaType kind,
@@ -32,11 +27,12 @@ std::optional<TStreamMap> SourceOf(const TCustomFFmpeg& job, AVMediaType kind,
   std::optional<TStreamMap> last;
   for (size_t f = 0; f < job.inputFiles.size(); ++f) {
     const InputFile& file = job.inputFiles[f];
+    const AVProgram* program = convertedProgramsOnly ? media::ConvertedProgram(file.Context()) : nullptr;
     for (size_t s = 0; s < file.streams.size(); ++s) {
       const auto fileIndex = static_cast<int32_t>(f);
       const auto streamIndex = static_cast<int32_t>(s);
       if (file.streams[s].stream->codecpar->codec_type != kind) continue;
-      if (convertedProgramsOnly && !InConvertedProgram(file, streamIndex)) continue;
+      if (program != nullptr && !media::ProgramHolds(program, static_cast<unsigned>(s))) continue;
       const TStreamMap map{fileIndex, streamIndex, fileIndex, streamIndex};
       if (!taken.contains({fileIndex, streamIndex})) return map;
       last = map;
