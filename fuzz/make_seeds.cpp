@@ -14,6 +14,7 @@
 #include "input_layout.h"
 #include "media_writer.h"
 #include "quorbel/fixtures.h"
+#include "quorbel/timestamp_fixtures.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -95,7 +96,7 @@ void AddFixtures(const fs::path& out) {
     bool written = false;
     for (const bool shrink : {true, false}) {
       try {
-        fixtures::WriteMedia(Shortened(info, shrink), file.string(), fixtures::TimestampJump{});
+        fixtures::WriteMedia(Shortened(info, shrink), file.string());
         written = true;
         break;
       } catch (const std::exception& failure) {
@@ -105,6 +106,17 @@ void AddFixtures(const fs::path& out) {
     if (written) AddMedia(out, info.fileName, ReadBytes(file), seedNumber++);
   }
   fs::remove_all(scratch);
+}
+
+// A broadcast stream of two programs on clocks 10 h apart: which streams a conversion takes of it
+// depends on its program tables.
+void AddProgramsFixture(const fs::path& out) {
+  try {
+    const std::string path = fixtures::Path(fixtures::TimestampFixture::kTwoPrograms);
+    AddMedia(out, fs::path(path).filename().string(), ReadBytes(path), 0);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "two programs: %s\n", failure.what());
+  }
 }
 
 void AddSamples(const fs::path& out, const fs::path& samples) {
@@ -139,6 +151,7 @@ int main(int argc, char** argv) {
   const fs::path out = argv[1];
   for (const char* corpus : {"probe", "transcode", "asf", "options"}) fs::create_directories(out / corpus);
   AddFixtures(out);
+  AddProgramsFixture(out);
   if (argc > 2) AddSamples(out, argv[2]);
   AddOptionTexts(out);
   return 0;

@@ -9,6 +9,7 @@
 #include "job/recorded_options.h"
 #include "quorbel/exceptions.h"
 #include "setup/file_setup.h"
+#include "setup/program_streams.h"
 #include "setup/same_file.h"
 #include "setup/stream_setup.h"
 
@@ -188,6 +189,8 @@ void CreateOutputFile(TCustomFFmpeg& job, const std::string& fileName) {
     CloseOutputFile(file);
     throw;
   }
+  MapToConvertedPrograms(job, 0);
+  UseMappedProgramDuration(job);
 }
 
 }  // namespace

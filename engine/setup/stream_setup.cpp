@@ -9,6 +9,7 @@
 #include "quorbel/exceptions.h"
 #include "setup/codec_lookup.h"
 #include "setup/encoder_limits.h"
+#include "setup/program_streams.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -312,6 +313,7 @@ void AddSubtitleStream(TCustomFFmpeg& job, OutputFile& file) {
 void AddStreamToLastOutput(TCustomFFmpeg& job, AVMediaType type) {
   if (job.outputFiles.empty()) throw FFMpegException("At least one output file must be specified");
   OutputFile& file = job.outputFiles.back();
+  const size_t added = file.streams.size();
   if (type == AVMEDIA_TYPE_VIDEO) {
     AddVideoStream(job, file);
   } else if (type == AVMEDIA_TYPE_AUDIO) {
@@ -319,6 +321,7 @@ void AddStreamToLastOutput(TCustomFFmpeg& job, AVMediaType type) {
   } else {
     AddSubtitleStream(job, file);
   }
+  MapToConvertedPrograms(job, added);
 }
 
 }  // namespace quorbel
