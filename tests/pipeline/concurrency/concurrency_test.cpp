@@ -1,7 +1,11 @@
 // Jobs running at the same time, each in its own thread: codec opening and closing share one
 // lock, everything else of a run belongs to its job. Within a job, its stages overlap and give
 // what they give one after the other.
+#include <atomic>
+#include <chrono>
 #include <thread>
+
+#include "job/pause_gate.h"
 
 #include "pipeline_test_util.h"
 
@@ -83,6 +87,52 @@ TEST_F(PipelineConcurrencyTest, OverlappingStagesGiveWhatTheyGiveOneAfterTheOthe
       EXPECT_DOUBLE_EQ(stages.streams[i].firstSeconds, serial.streams[i].firstSeconds);
       EXPECT_DOUBLE_EQ(stages.streams[i].endSeconds, serial.streams[i].endSeconds);
     }
+  }
+}
+
+// A stop lands while the job's thread runs, or while it and the encoder stages are held paused
+// mid-run: the job ends once, stopped, with an output that decodes.
+TEST_F(PipelineConcurrencyTest, AStopWhileTheStagesRunOrAreHeldEndsTheJobOnceWithAReadableOutput) {
+  for (const bool paused : {false, true}) {
+    SCOPED_TRACE(paused ? "held at the pause gate" : "running");
+    const std::string path = Path(paused ? "paused.mp4" : "running.mp4");
+    testing::PipelineJob run;
+    PauseGate gate;
+    run.job.UsePauseGate(&gate);
+    run.job.ProgressIntervalUs = 0;
+    std::atomic<int> reports{0};
+    run.job.ProgressCallback = [&](TCustomFFmpeg& job, int32_t, int32_t, int32_t, float, float, int64_t,
+                                   int32_t) {
+      if (++reports != 5) return;
+      if (paused) {
+        gate.Close();
+      } else {
+        job.RequestStop();
+      }
+    };
+    ASSERT_NO_FATAL_FAILURE(run.AddInput(fixtures::Path(Fixture::kAviMpeg4Mp3)));
+    ASSERT_NO_FATAL_FAILURE(run.AddOutput(path, "vcodec=mpeg4\nacodec=aac"));
+    std::string failure = "not run";
+    std::atomic<bool> ended{false};
+    std::thread job([&] {
+      failure = run.Run();
+      ended = true;
+    });
+    if (paused) {
+      while (!gate.IsClosed() && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      // The job's thread waits at the gate; stages with frames queued reach it too.
+      const bool held = gate.AwaitHeld(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      run.job.RequestStop();
+      EXPECT_TRUE(held);
+    }
+    job.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(run.job.state.Phase(), JobPhase::kStopped);
+    const testing::MediaSummary output = testing::Inspect(path);
+    ASSERT_TRUE(output.opened);
+    EXPECT_GT(output.First(AVMEDIA_TYPE_VIDEO).frames, 0);
+    EXPECT_EQ(output.First(AVMEDIA_TYPE_VIDEO).decodeErrors, 0);
   }
 }
 
