@@ -66,14 +66,8 @@ void PipelineStages::EndOfFrames(TOutputStreamState& ost) {
 }
 
 void PipelineStages::FinishEncoders() {
-  std::vector<std::thread*> threads;
-  for (EncoderStage& stage : encoders_) {
-    stage.queue->Close();
-    threads.push_back(&stage.thread);
-  }
-  Join(threads);
-  std::lock_guard lock(failureMutex_);
-  if (failure_) std::rethrow_exception(failure_);
+  CloseAndJoin(encoders_);
+  RethrowIfFailed();
 }
 
 void PipelineStages::Write(int32_t file, AVPacket* packet) {
@@ -87,28 +81,20 @@ void PipelineStages::Write(int32_t file, AVPacket* packet) {
 }
 
 void PipelineStages::FinishWriters() {
-  std::vector<std::thread*> threads;
-  for (WriterStage& writer : writers_) {
-    writer.queue->Close();
-    threads.push_back(&writer.thread);
-  }
-  Join(threads);
-  std::lock_guard lock(failureMutex_);
-  if (failure_) std::rethrow_exception(failure_);
+  CloseAndJoin(writers_);
+  RethrowIfFailed();
 }
 
 void PipelineStages::Abort() {
   aborted_ = true;
-  std::vector<std::thread*> threads;
-  for (EncoderStage& stage : encoders_) {
-    stage.queue->Drop();
-    threads.push_back(&stage.thread);
-  }
-  for (WriterStage& writer : writers_) {
-    writer.queue->Drop();
-    threads.push_back(&writer.thread);
-  }
-  Join(threads);
+  DropQueues();
+  JoinThreads(encoders_);
+  JoinThreads(writers_);
+}
+
+void PipelineStages::DropQueues() {
+  for (EncoderStage& stage : encoders_) stage.queue->Drop();
+  for (WriterStage& writer : writers_) writer.queue->Drop();
 }
 
 void PipelineStages::RunEncoder(EncoderStage& stage) {
@@ -144,20 +130,17 @@ void PipelineStages::Fail(std::exception_ptr error) {
   }
   // The run's thread may wait on any of the queues: every one lets go.
   aborted_ = true;
-  for (EncoderStage& stage : encoders_) stage.queue->Drop();
-  for (WriterStage& writer : writers_) writer.queue->Drop();
+  DropQueues();
 }
 
 void PipelineStages::RethrowFailure() {
-  std::lock_guard lock(failureMutex_);
-  if (failure_) std::rethrow_exception(failure_);
+  RethrowIfFailed();
   throw FFMpegException("The conversion's stages were stopped");
 }
 
-void PipelineStages::Join(std::vector<std::thread*> threads) {
-  for (std::thread* thread : threads) {
-    if (thread->joinable()) thread->join();
-  }
+void PipelineStages::RethrowIfFailed() {
+  std::lock_guard lock(failureMutex_);
+  if (failure_) std::rethrow_exception(failure_);
 }
 
 }  // namespace quorbel

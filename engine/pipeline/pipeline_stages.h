@@ -102,8 +102,23 @@ class PipelineStages {
   // and ends the other stages.
   void RunStage(const std::function<void()>& body);
   void Fail(std::exception_ptr error);
+  void DropQueues();
+  // Rethrows the first failure, else throws that the stages were stopped.
   [[noreturn]] void RethrowFailure();
-  void Join(std::vector<std::thread*> threads);
+  void RethrowIfFailed();
+
+  template <typename Stage>
+  static void JoinThreads(std::vector<Stage>& stages) {
+    for (Stage& stage : stages) {
+      if (stage.thread.joinable()) stage.thread.join();
+    }
+  }
+  // No more items for the stages: each takes those queued, then ends.
+  template <typename Stage>
+  static void CloseAndJoin(std::vector<Stage>& stages) {
+    for (Stage& stage : stages) stage.queue->Close();
+    JoinThreads(stages);
+  }
 
   TCustomFFmpeg& job_;
   EncodeWork encode_;
