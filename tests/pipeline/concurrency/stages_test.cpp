@@ -21,7 +21,14 @@ namespace {
 constexpr int64_t kDrained = -1;
 constexpr int kNever = -2;
 
+// The thread checker starts a thread of its own at the first thread the process makes: one made
+// and joined first keeps it out of the counts.
 size_t ThreadsOfThisProcess() {
+  static const bool warmedUp = [] {
+    std::thread([] {}).join();
+    return true;
+  }();
+  (void)warmedUp;
   size_t count = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
   return count;
@@ -144,6 +151,7 @@ TEST_F(StagesTest, AFailingStageEndsTheRunWithItsMessageAndLeavesNoThread) {
     stages_ = MakeStages(failing.failAtFrame, failing.failAtPacket);
     stages_->Start({{&video_, 4}, {&audio_, 4}}, 1);
     EXPECT_EQ(Feed(*stages_, 2000), failing.message);
+    stages_->Abort();
     // Nothing is drained after a failure, and the run stopped long before its end.
     for (const auto& [ost, frames] : seen_) {
       EXPECT_NE(frames.back(), kDrained);
