@@ -83,8 +83,8 @@ class TCustomFFmpeg {
   std::string ErrorMessage;          // message of the exception that ended the job
   int32_t TotalOutputDuration = -1;  // ms; -1 until known
   int64_t ProgressIntervalUs = 500000;
-  // Threads for each decoder and encoder of the run, 0 = the libraries' choice for each codec
-  // from the cores; set when the job starts.
+  // Threads for each decoder and encoder of the run, 0 = the engine's choice for each codec from
+  // the cores; set when the job starts.
   int32_t CodecThreads = 0;
   // Where the job is in its life; the component and the job's thread both move it.
   JobState state;

@@ -3,6 +3,7 @@
 // that fails midway keeps no list of what it opened.
 #include <algorithm>
 #include <new>
+#include <thread>
 
 #include "base/text.h"
 #include "job/recorded_options.h"
@@ -26,6 +27,16 @@ void MakeAudioFifo(TOutputStreamState& ost) {
   if (!ost.AudioFifo) throw FFMpegException("av_fifo_init fail");
 }
 
+// CodecThreads 0 leaves the count to the engine. A codec whose own library runs its threads
+// (libx264) keeps that library's choice; libavcodec's frame and slice threads get one per core:
+// the run's stages already work beside them, and libavcodec's own choice (one more than the
+// cores) measured slower.
+int ThreadsFor(const TCustomFFmpeg& job, const AVCodec* codec) {
+  if (job.CodecThreads > 0) return job.CodecThreads;
+  if ((codec->capabilities & AV_CODEC_CAP_OTHER_THREADS) != 0) return 0;
+  return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
+}
+
 }  // namespace
 
 void OpenEncoders(TranscodeRun& run) {
@@ -39,7 +50,7 @@ void OpenEncoders(TranscodeRun& run) {
           StrPrintf("Unsupported codec for output stream #%d.%d", ost->FileIndex, ost->StreamIndex));
     }
     AVDictionary* options = CopyOptions(ost->Output->encoderOptions.get()).release();
-    const int opened = encoder.Open(job.CodecThreads, &options);
+    const int opened = encoder.Open(ThreadsFor(job, encoder.Codec()), &options);
     const DictionaryPtr unused(options);
     if (opened < 0) {
       throw FFMpegException(StrPrintf(
@@ -66,7 +77,7 @@ void OpenDecoders(TranscodeRun& run) {
                                       static_cast<int>(decoder.Context()->codec_id), ist->FileIndex,
                                       ist->StreamIndex));
     }
-    if (decoder.Open(job.CodecThreads) < 0) {
+    if (decoder.Open(ThreadsFor(job, decoder.Codec())) < 0) {
       throw FFMpegException(
           StrPrintf("Error while opening codec for input stream #%d.%d", ist->FileIndex, ist->StreamIndex));
     }

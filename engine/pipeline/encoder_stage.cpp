@@ -62,12 +62,17 @@ void StartStages(TranscodeRun& run) {
   }
   if (LimitsFollowOutput(s) || !s.vstatsFileName.empty()) return;
   std::vector<PipelineStages::EncoderStageSpec> encoded;
+  bool pictures = false;
   for (const auto& ost : run.tables.OutputStreams) {
     if (!ost->EncodingNeeded) continue;
     const AVMediaType type = ost->Encoder()->codec_type;
     if (type == AVMEDIA_TYPE_VIDEO) encoded.push_back({ost.get(), kQueuedPictures});
     if (type == AVMEDIA_TYPE_AUDIO) encoded.push_back({ost.get(), kQueuedSampleBlocks});
+    pictures = pictures || type == AVMEDIA_TYPE_VIDEO;
   }
+  // One audio encoder alone has nothing to overlap with but reading, which costs less than the
+  // hand-overs would.
+  if (!pictures && encoded.size() < 2) return;
   run.stages.Start(encoded, static_cast<int32_t>(run.job.outputFiles.size()));
 }
 

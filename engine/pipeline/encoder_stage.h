@@ -13,7 +13,8 @@ void EncodeOnStage(TranscodeRun& run, TOutputStreamState& ost, const AVFrame* fr
 
 // Starts a stage thread for each re-encoded audio and video output stream and a writer for each
 // output file, unless the run must stop exactly at a limit that depends on what has been written
-// ("t", "fs", the frame counts) or writes "vstats" lines: that run's stages stay inline.
+// ("t", "fs", the frame counts), writes "vstats" lines, or re-encodes one audio stream and no
+// video: that run's stages stay inline.
 void StartStages(TranscodeRun& run);
 
 }  // namespace quorbel
