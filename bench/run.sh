@@ -13,6 +13,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 top=$(dirname "$here")
 # shellcheck source=common/options.sh
 source "$here/common/options.sh"
+# shellcheck source=common/clips.sh
+source "$here/common/clips.sh"
 bench_options 9 "$@"
 
 # --- build ------------------------------------------------------------------------------------
@@ -42,7 +44,7 @@ measurer=$build/bench/quorbel-bench-measure
 
 # --- sources ----------------------------------------------------------------------------------
 if [ "$quick" = 1 ]; then long=6; short=2; cache=$build/bench-cache/quick; else long=60; short=10; cache=$build/bench-cache/full; fi
-mkdir -p "$cache/clips"
+mkdir -p "$cache"
 generate() { # KIND FILE SECONDS
   [ -f "$2" ] && return 0
   echo "bench: generating $(basename "$2") ($3 s)" >&2
@@ -52,11 +54,7 @@ generate hd "$cache/hd-long.mp4" "$long"
 generate hd "$cache/hd-short.mp4" "$short"
 generate dvd "$cache/dvd-long.mpg" "$long"
 generate wav "$cache/tone-long.wav" "$long"
-clips=()
-for i in 1 2 3 4 5 6 7 8; do
-  [ -f "$cache/clips/c$i.mp4" ] || ln -f "$cache/hd-short.mp4" "$cache/clips/c$i.mp4"
-  clips+=("$cache/clips/c$i.mp4")
-done
+link_clips "$cache"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorbel-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT

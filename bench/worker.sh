@@ -15,6 +15,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 top=$(dirname "$here")
 # shellcheck source=common/options.sh
 source "$here/common/options.sh"
+# shellcheck source=common/clips.sh
+source "$here/common/clips.sh"
 bench_options 11 "$@"
 
 build=${QUORBEL_BENCH_BUILD:-$top/build/release}
@@ -25,13 +27,9 @@ cli=$build/cli/quorbel-cli
 measurer=$build/bench/quorbel-bench-tree-measure
 
 if [ "$quick" = 1 ]; then seconds=2; cache=$build/bench-cache/quick; else seconds=10; cache=$build/bench-cache/full; fi
-mkdir -p "$cache/clips"
+mkdir -p "$cache"
 [ -f "$cache/hd-short.mp4" ] || "$build/bench/quorbel-bench-gen" hd "$cache/hd-short.mp4" "$seconds"
-clips=()
-for i in 1 2 3 4 5 6 7 8; do
-  [ -f "$cache/clips/c$i.mp4" ] || ln -f "$cache/hd-short.mp4" "$cache/clips/c$i.mp4"
-  clips+=("$cache/clips/c$i.mp4")
-done
+link_clips "$cache"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorbel-bench-worker.XXXXXX")
 trap 'rm -rf "$work"' EXIT
