@@ -2,7 +2,8 @@
 # Measures the engine (through quorbel-cli) against the codec floor (quorbel-bench-floor).
 #   bench/run.sh [--quick] [--runs N]
 #     --quick   short sources and one run each, to try the script out
-#     --runs N  runs per measurement (default 3); the table shows medians
+#     --runs N  runs per measurement (default 3), the engine and the floor in turn; the tables
+#               show medians
 # Builds what it needs (Release; reuses build/release or a Release build/ of the repository,
 # or the build folder named by QUORBEL_BENCH_BUILD), generates its sources once into
 # <build>/bench-cache, prints the tables. Exits non-zero only when something could not run;
@@ -76,33 +77,37 @@ else
 fi
 
 # --- measuring --------------------------------------------------------------------------------
-# measure NAME COMMAND... : runs COMMAND $runs times with a fresh output folder ($work/out);
-# prints "wall cpu rss_kib" (medians), or "failed".
+# run_once NAME COMMAND... : one run of COMMAND with a fresh output folder ($work/out); appends
+# its "wall cpu rss_kib" to $work/NAME.txt. False, and noted, when it failed.
+run_once() {
+  local name=$1
+  shift
+  rm -rf "$work/out"
+  mkdir -p "$work/out"
+  "$measurer" "$work/$name.txt" "$@" >"$work/$name.log" 2>&1 && return 0
+  echo "bench: $name failed; its last lines:" >&2
+  tail -n 5 "$work/$name.log" >&2
+  echo "$name" >>"$work/failures"
+  return 1
+}
+# medians NAME : "wall cpu rss_kib", the medians of NAME's runs.
+medians() {
+  local values=()
+  for column in 1 2 3; do
+    values+=("$(awk -v c="$column" '{print $c}' "$work/$1.txt" | sort -g | awk '{v[NR]=$1} END {print v[int((NR + 1) / 2)]}')")
+  done
+  echo "${values[*]}"
+}
+# measure NAME COMMAND... : runs COMMAND $runs times; prints its medians, or "failed".
 measure() {
   local name=$1
   shift
-  local result=$work/$name.txt
-  rm -f "$result"
+  rm -f "$work/$name.txt"
   for ((run = 0; run < runs; ++run)); do
-    rm -rf "$work/out"
-    mkdir -p "$work/out"
-    if ! "$measurer" "$result" "$@" >"$work/$name.log" 2>&1; then
-      echo "bench: $name failed; its last lines:" >&2
-      tail -n 5 "$work/$name.log" >&2
-      echo "$name" >>"$work/failures"
-      echo failed
-      return 0
-    fi
+    run_once "$name" "$@" || { echo failed; return 0; }
   done
-  local medians=()
-  for column in 1 2 3; do
-    medians+=("$(awk -v c="$column" '{print $c}' "$result" | sort -g | awk '{v[NR]=$1} END {print v[int((NR + 1) / 2)]}')")
-  done
-  echo "${medians[*]}"
+  medians "$name"
 }
-
-# The thread setting first, so that a job's own --codec-threads (given later) wins.
-engine() { measure "$1" "$cli" convert "${engine_threads[@]}" "${@:2}"; }
 
 declare -A job_source job_engine job_floor job_ext
 job_source[J1]=$cache/hd-long.mp4
@@ -127,14 +132,30 @@ job_ext[J5]=mp3
 job_engine[J5]="-O acodec=libmp3lame -O ab=192000"
 job_floor[J5]="f=mp3 acodec=libmp3lame ab=192000"
 
+# The thread setting first, so that a job's own --codec-threads (given later) wins.
 run_engine() { # JOB SOURCE [EXTRA CLI ARGS...]
   local job=$1 source=$2
   # shellcheck disable=SC2086
-  engine "engine-$job-$(basename "$source")" "$source" -o "$work/out/engine.${job_ext[$job]}" ${job_engine[$job]} "${@:3}"
+  measure "engine-$job-$(basename "$source")" "$cli" convert "${engine_threads[@]}" "$source" \
+    -o "$work/out/engine.${job_ext[$job]}" ${job_engine[$job]} "${@:3}"
 }
-run_floor() { # JOB SOURCE THREADS
-  # shellcheck disable=SC2086
-  measure "floor-$1-$3" "$floor" "$2" --threads "$3" ${job_floor[$1]}
+# compare LABEL JOB FLOOR_THREADS [EXTRA CLI ARGS...] : the engine and the floor on JOB's source,
+# run in turn (engine, floor, engine, ...) so that a drift of the shared machine's speed reaches
+# both alike. Prints two lines: the engine's medians, the floor's ("failed" for a side that failed).
+compare() {
+  local label=$1 job=$2 floor_threads=$3
+  local source=${job_source[$job]}
+  local e="engine-$job-$label" f="floor-$job-$label" e_ok=1 f_ok=1
+  rm -f "$work/$e.txt" "$work/$f.txt"
+  for ((run = 0; run < runs; ++run)); do
+    # shellcheck disable=SC2086
+    [ "$e_ok" = 0 ] || run_once "$e" "$cli" convert "${engine_threads[@]}" "$source" \
+      -o "$work/out/engine.${job_ext[$job]}" ${job_engine[$job]} "${@:4}" || e_ok=0
+    # shellcheck disable=SC2086
+    [ "$f_ok" = 0 ] || run_once "$f" "$floor" "$source" --threads "$floor_threads" ${job_floor[$job]} || f_ok=0
+  done
+  if [ "$e_ok" = 1 ]; then medians "$e"; else echo failed; fi
+  if [ "$f_ok" = 1 ]; then medians "$f"; else echo failed; fi
 }
 
 mib() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
@@ -164,8 +185,7 @@ table_row() { # JOB ENGINE_RESULT FLOOR_RESULT
 table_head
 declare -A engine_result floor_result
 for job in J1 J2 J3 J4 J5; do
-  e=$(run_engine "$job" "${job_source[$job]}")
-  f=$(run_floor "$job" "${job_source[$job]}" "$threads")
+  { read -r e; read -r f; } < <(compare "t$threads" "$job" "$threads")
   engine_result[$job]=$e
   floor_result[$job]=$f
   table_row "$job" "$e" "$f"
@@ -177,16 +197,22 @@ echo
 echo "J1 and J3 at codec threads 0 (the engine's choice; the floor one per core):"
 table_head
 for job in J1 J3; do
-  if [ "$has_threads" = 1 ]; then e=$(run_engine "$job" "${job_source[$job]}" --codec-threads 0); else e=${engine_result[$job]}; fi
-  if [ "$threads" = 0 ]; then f=${floor_result[$job]}; else f=$(run_floor "$job" "${job_source[$job]}" 0); fi
+  if [ "$has_threads" = 1 ]; then
+    { read -r e; read -r f; } < <(compare t0 "$job" 0 --codec-threads 0)
+  else
+    e=${engine_result[$job]} f=${floor_result[$job]}
+  fi
   table_row "$job" "$e" "$f"
 done
 echo "(target: eng/lim <= 1.15)"
 
 echo
 echo "J2 with codec threads 0 (one per core):"
-if [ "$has_threads" = 1 ]; then e0=$(run_engine J2 "${job_source[J2]}" --codec-threads 0); else e0=${engine_result[J2]}; fi
-if [ "$threads" = 0 ]; then f0=${floor_result[J2]}; else f0=$(run_floor J2 "${job_source[J2]}" 0); fi
+if [ "$has_threads" = 1 ]; then
+  { read -r e0; read -r f0; } < <(compare t0 J2 0 --codec-threads 0)
+else
+  e0=${engine_result[J2]} f0=${floor_result[J2]}
+fi
 for side in engine floor; do
   if [ "$side" = engine ]; then r=$e0; else r=$f0; fi
   if [ "$r" = failed ]; then
