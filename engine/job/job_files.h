@@ -28,8 +28,14 @@ struct InputFile {
   media::InputSession session;
   // Added to every timestamp read from the file; "itsoffset" minus the start position.
   int64_t timestampOffsetUs = 0;
+  // The file time the output's start stands for: the start of the program the job converts.
+  int64_t originUs = 0;
+  // The input's "ss": reading starts this far after the origin.
+  int64_t startPositionUs = 0;
   // Opened at a start position: the streams' first timestamps say nothing of where reading starts.
   bool openedAtPosition = false;
+  // Of a file of several programs, the one whose streams the job's maps take; else null.
+  const AVProgram* mappedProgram = nullptr;
   std::vector<InputStream> streams;  // by stream index
 
   AVFormatContext* Context() const { return session.Context(); }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "base/text.h"
+#include "media/program_times.h"
 
 namespace quorbel {
 
@@ -18,11 +19,15 @@ struct OthersRead {
 
 OthersRead ReadOfOthers(TranscodeRun& run, int32_t fileIndex, const TInputStreamState& ist) {
   const TInputFileState& fileState = run.tables.InputFiles[static_cast<size_t>(fileIndex)];
-  const bool startsKnown = !run.job.inputFiles[static_cast<size_t>(fileIndex)].openedAtPosition;
+  const InputFile& file = run.job.inputFiles[static_cast<size_t>(fileIndex)];
+  const bool startsKnown = !file.openedAtPosition;
   OthersRead others;
   for (int32_t i = 0; i < fileState.StreamCount; ++i) {
     const TInputStreamState& other = *run.tables.InputStreams[static_cast<size_t>(fileState.FirstStream + i)];
     if (&other == &ist) continue;
+    // The other programs' clocks are unrelated: the job's origin is already the mapped one's.
+    if (file.mappedProgram != nullptr && !media::ProgramHolds(file.mappedProgram, static_cast<unsigned>(i)))
+      continue;
     if (other.FirstReadUs != AV_NOPTS_VALUE) {
       others.earliestUs = std::min(others.earliestUs, other.FirstReadUs);
       others.latestUs = std::max(others.latestUs, other.LastReadUs);

@@ -196,10 +196,11 @@ bool OpenInputFile(TCustomFFmpeg& job, const std::string& fileName) {
     return false;
   }
 
-  int64_t startUs = s.startTimeUs;
-  if (context->start_time != AV_NOPTS_VALUE) startUs += context->start_time;
+  file.originUs = context->start_time != AV_NOPTS_VALUE ? context->start_time : 0;
+  const int64_t startUs = file.originUs + s.startTimeUs;
   if (s.startTimeUs != 0) {
     av_seek_frame(context, -1, startUs, AVSEEK_FLAG_BACKWARD);
+    file.startPositionUs = s.startTimeUs;
     s.startTimeUs = 0;
     file.openedAtPosition = true;
   }

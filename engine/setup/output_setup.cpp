@@ -190,7 +190,7 @@ void CreateOutputFile(TCustomFFmpeg& job, const std::string& fileName) {
     throw;
   }
   MapToConvertedPrograms(job, 0);
-  UseMappedProgramDuration(job);
+  UseMappedProgramTimes(job);
 }
 
 }  // namespace

@@ -76,6 +76,42 @@ const AVProgram* MappedProgram(const std::vector<TStreamMap>& maps, int32_t file
   return media::ProgramHolding(file.Context(), streams);
 }
 
+// Reads `file` from `positionUs` again, by the clock of `program` (null: the file's default
+// stream's), the one its timestamps keep.
+void SeekTo(InputFile& file, const AVProgram* program, int64_t positionUs) {
+  AVFormatContext* context = file.Context();
+  if (program == nullptr || program->nb_stream_indexes == 0 ||
+      program->stream_index[0] >= context->nb_streams) {
+    av_seek_frame(context, -1, positionUs, AVSEEK_FLAG_BACKWARD);
+    return;
+  }
+  const unsigned index = program->stream_index[0];
+  av_seek_frame(context, static_cast<int>(index),
+                av_rescale_q(positionUs, AV_TIME_BASE_Q, context->streams[index]->time_base),
+                AVSEEK_FLAG_BACKWARD);
+}
+
+// Moves the file's origin to the start of `program` (null: back to the start it was opened with):
+// its timestamps shift by as much, and a file opened at a position reads from there again.
+// Hostile files carry start times near the ends of the range: an origin no sum can reach stays.
+void StartAt(const OptionState& s, InputFile& file, const AVProgram* program) {
+  const int64_t openedUs = file.Context()->start_time;
+  int64_t originUs =
+      program != nullptr && program->start_time != AV_NOPTS_VALUE ? program->start_time : openedUs;
+  if (originUs == AV_NOPTS_VALUE) originUs = 0;
+  int64_t shiftUs = 0;
+  int64_t offsetUs = file.timestampOffsetUs;
+  int64_t positionUs = 0;
+  if (__builtin_sub_overflow(originUs, file.originUs, &shiftUs) || shiftUs == 0 ||
+      (!s.copyTimestamps && __builtin_sub_overflow(offsetUs, shiftUs, &offsetUs)) ||
+      __builtin_add_overflow(originUs, file.startPositionUs, &positionUs)) {
+    return;
+  }
+  file.originUs = originUs;
+  file.timestampOffsetUs = offsetUs;
+  if (file.openedAtPosition) SeekTo(file, program, positionUs);
+}
+
 }  // namespace
 
 void MapToConvertedPrograms(TCustomFFmpeg& job, size_t firstNew) {
@@ -100,11 +136,13 @@ void MapToConvertedPrograms(TCustomFFmpeg& job, size_t firstNew) {
   maps.insert(maps.end(), added.begin(), added.end());
 }
 
-void UseMappedProgramDuration(TCustomFFmpeg& job) {
+void UseMappedProgramTimes(TCustomFFmpeg& job) {
   const std::vector<TStreamMap>& maps = job.settings.streamMaps;
   for (size_t f = 0; f < job.inputFiles.size(); ++f) {
-    const InputFile& file = job.inputFiles[f];
+    InputFile& file = job.inputFiles[f];
     const AVProgram* program = MappedProgram(maps, static_cast<int32_t>(f), file);
+    file.mappedProgram = program;
+    StartAt(job.settings, file, program);
     if (program == nullptr) continue;
     const int64_t programUs = media::ProgramDurationUs(program);
     if (programUs == AV_NOPTS_VALUE) continue;

@@ -19,9 +19,12 @@ namespace quorbel {
 // reports it.
 void MapToConvertedPrograms(TCustomFFmpeg& job, size_t firstNew);
 
-// When the job's maps take streams of an input that all belong to one of its programs, the job's
-// duration for progress counts that program's duration for the input in place of the one it was
-// opened with (that of the program taken by default). A recording time ("t") still bounds it.
-void UseMappedProgramDuration(TCustomFFmpeg& job);
+// When the job's maps take streams of an input that all belong to one of its programs, the
+// output starts where that program starts (the input's start position, "ss", counts from there,
+// and reading starts again there), and the job's duration for progress counts that program's
+// duration for the input in place of the one it was opened with (that of the program taken by
+// default). A recording time ("t") still bounds it. Otherwise the input keeps the times it was
+// opened with. Called again as outputs are added: each call settles the maps given so far.
+void UseMappedProgramTimes(TCustomFFmpeg& job);
 
 }  // namespace quorbel

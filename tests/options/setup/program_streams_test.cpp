@@ -1,5 +1,6 @@
-// What a job converts of a file that carries two programs on clocks 10 h apart: program 1 holds
-// stream 0 (audio, 4 s), program 2 streams 1 (video) and 2 (audio), 2 s.
+// What a job converts of a file that carries two programs on clocks 10 h apart (10 min apart in
+// the near variant): program 1 holds stream 0 (audio, 4 s), program 2 streams 1 (video) and 2
+// (audio), 2 s.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -91,6 +92,37 @@ TEST_F(ProgramStreamsTest, AMapOfTheOtherProgramConvertsItAndReportsProgressAgai
   const app::testing::DecodedFile decoded = app::testing::DecodeFile(Path("other.wav"));
   ASSERT_TRUE(decoded.opened);
   EXPECT_NEAR(DecodedAudioSeconds(decoded.audio), 4.0, 0.1);
+}
+
+// Programs minutes apart are not aligned as far-apart streams are: the output starts at 0 only
+// when the run takes its start from the program it converts.
+TEST_F(ProgramStreamsTest, AMappedProgramStartsTheOutputOnItsOwnClock) {
+  const struct {
+    const char* inputOptions;
+    const char* outputOptions;
+    double endSeconds;
+  } cases[] = {
+      {"", "map=0:0", 4.0},
+      {"", "t=3\nmap=0:0", 3.0},
+      {"ss=1", "map=0:0", 3.0},
+      {"", "map=0:2", 2.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.inputOptions) + " / " + c.outputOptions);
+    PipelineJob run;
+    run.AddInput(fixtures::Path(TimestampFixture::kTwoProgramsNear), c.inputOptions);
+    run.AddOutput(Path("near.mka"), std::string(c.outputOptions) + "\nacodec=mp2");
+    run.job.CodecThreads = 1;
+    ASSERT_EQ(run.Run(), "");
+
+    const testing::MediaSummary summary = testing::Inspect(Path("near.mka"));
+    ASSERT_TRUE(summary.opened);
+    ASSERT_EQ(summary.streams.size(), 1u);
+    const testing::StreamSummary& audio = summary.First(AVMEDIA_TYPE_AUDIO);
+    EXPECT_NEAR(audio.firstSeconds, 0.0, 0.1);
+    EXPECT_NEAR(audio.endSeconds, c.endSeconds, 0.15);
+    EXPECT_NEAR(DecodedAudioSeconds(app::testing::DecodeFile(Path("near.mka")).audio), c.endSeconds, 0.15);
+  }
 }
 
 TEST_F(ProgramStreamsTest, ADefaultConversionTakesTheSoundOfTheProgramWithVideo) {
