@@ -108,14 +108,17 @@ void AddFixtures(const fs::path& out) {
   fs::remove_all(scratch);
 }
 
-// A broadcast stream of two programs on clocks 10 h apart: which streams a conversion takes of it
-// depends on its program tables.
-void AddProgramsFixture(const fs::path& out) {
-  try {
-    const std::string path = fixtures::Path(fixtures::TimestampFixture::kTwoPrograms);
-    AddMedia(out, fs::path(path).filename().string(), ReadBytes(path), 0);
-  } catch (const std::exception& failure) {
-    std::fprintf(stderr, "two programs: %s\n", failure.what());
+// Broadcast streams of two programs on clocks 10 h and 10 min apart: which streams a conversion
+// takes of them, and where its output starts, depend on their program tables.
+void AddProgramsFixtures(const fs::path& out) {
+  for (const auto fixture :
+       {fixtures::TimestampFixture::kTwoPrograms, fixtures::TimestampFixture::kTwoProgramsNear}) {
+    try {
+      const std::string path = fixtures::Path(fixture);
+      AddMedia(out, fs::path(path).filename().string(), ReadBytes(path), 0);
+    } catch (const std::exception& failure) {
+      std::fprintf(stderr, "two programs: %s\n", failure.what());
+    }
   }
 }
 
@@ -151,7 +154,7 @@ int main(int argc, char** argv) {
   const fs::path out = argv[1];
   for (const char* corpus : {"probe", "transcode", "asf", "options"}) fs::create_directories(out / corpus);
   AddFixtures(out);
-  AddProgramsFixture(out);
+  AddProgramsFixtures(out);
   if (argc > 2) AddSamples(out, argv[2]);
   AddOptionTexts(out);
   return 0;
