@@ -80,8 +80,9 @@ constexpr const char* kConvertUsage =
     "                                   no video; total_ms -1 and percent null: length unknown\n"
     "  {\"event\":\"log\",\"job\":0,\"level\":\"info\",\"message\":...}\n"
     "  {\"event\":\"terminate\",\"job\":0,\"finished\":true,\"exception\":false,\"message\":\"\",\n"
-    "   \"output\":...}                    output: where the file went, null when none; job -1:\n"
-    "                                   every job has ended\n"
+    "   \"reason\":null,\"output\":...}      reason of a failure: \"input\", \"output\", \"option\",\n"
+    "                                   \"conversion\" or \"crashed\"; output: where the file went,\n"
+    "                                   null when none; job -1 (no reason): every job has ended\n"
     "  {\"event\":\"summary\",\"done\":..,\"failed\":..,\"stopped\":..,\"skipped\":..}   last\n"
     "\n"
     "Examples:\n"
@@ -191,12 +192,9 @@ class Conversion {
                                    float quality, float bitRate, int64_t size, int32_t totalMs) {
       view_.Progress(JobNumber(index), frame, fps, durationMs, quality, bitRate, size, totalMs);
     };
-    transcoder.OnTerminate = [this, &end](int32_t index, bool finished, bool exception,
-                                          const std::string& message) {
-      if (index >= 0) {
-        JobEnded(index, finished, exception, message);
-        return;
-      }
+    transcoder.OnJobEnd = [this](int32_t index, const JobOutcome& outcome) { JobEnded(index, outcome); };
+    transcoder.OnTerminate = [&end](int32_t index, bool, bool, const std::string&) {
+      if (index >= 0) return;
       std::lock_guard lock(end.mutex);
       end.ended = true;
       end.changed.notify_all();
@@ -300,15 +298,22 @@ class Conversion {
 
   // In the job's thread, after the engine closed its files: a job that ended without failing
   // (done, or stopped with what it wrote so far) gets its final name.
-  void JobEnded(int32_t index, bool finished, bool exception, const std::string& message) {
+  void JobEnded(int32_t index, const JobOutcome& outcome) {
     const PartJob& job = part_.at(static_cast<size_t>(index));
     PartialOutput* partial = job.partial.get();
+    const bool finished = outcome.kind == JobOutcome::Kind::kDone;
+    const bool exception =
+        outcome.kind == JobOutcome::Kind::kFailed || outcome.kind == JobOutcome::Kind::kCrashed;
+    const std::string& message = outcome.message;
+    const std::string reason =
+        outcome.kind == JobOutcome::Kind::kCrashed ? "crashed" : std::string(FailureName(outcome.failure));
     if (partial == nullptr) {
-      view_.Terminate(job.number, finished, exception, message, exception ? "" : job.finalName);
+      // A stream or a device: the name is where it went.
+      view_.Terminate(job.number, finished, exception, message, exception ? "" : job.finalName, reason);
       return;
     }
     if (exception) {
-      view_.Terminate(job.number, finished, true, partial->WithFinalName(message), "");
+      view_.Terminate(job.number, finished, true, partial->WithFinalName(message), "", reason);
       return;
     }
     switch (partial->Publish(arguments_.overwrite, arguments_.skipExisting)) {
@@ -320,7 +325,7 @@ class Conversion {
         view_.Terminate(job.number, finished, false, message, "");
         break;
       case PartialOutput::Outcome::kFailed:
-        view_.Terminate(job.number, finished, true, partial->Problem(), "");
+        view_.Terminate(job.number, finished, true, partial->Problem(), "", "output");
         break;
     }
   }
@@ -354,17 +359,19 @@ class Conversion {
     for (size_t i = 0; i < jobs.size(); ++i) {
       const auto number = static_cast<int32_t>(i);
       switch (view_.Outcome(number)) {
-        case JobOutcome::kFailed: {
-          // A setup failure names its file; a run's failure is prefixed with its input.
-          const bool named = view_.FailedAtSetup(number) || jobs.size() == 1;
+        case JobResult::kFailed: {
+          // A setup failure names its file, so does a run's failure to open it; other failures
+          // of a run are prefixed with its input.
+          const bool named = view_.FailedAtSetup(number) || jobs.size() == 1 ||
+                             view_.Failure(number).starts_with(jobs[i].input + ": ");
           failures_.push_back((named ? "" : "'" + jobs[i].input + "': ") + view_.Failure(number));
           break;
         }
-        case JobOutcome::kStopped:
-        case JobOutcome::kPending:
+        case JobResult::kStopped:
+        case JobResult::kPending:
           stopped = true;
           break;
-        case JobOutcome::kDone:
+        case JobResult::kDone:
           break;
       }
     }

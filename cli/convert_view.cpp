@@ -74,7 +74,7 @@ void ConvertView::JobAdded(int32_t index) {
 void ConvertView::SetupFailed(int32_t index, const std::string& message) {
   std::lock_guard lock(mutex_);
   JobState& job = jobs_.at(static_cast<size_t>(index));
-  job.outcome = JobOutcome::kFailed;
+  job.outcome = JobResult::kFailed;
   job.failure = message;
   job.setupFailed = true;
   if (style_ == ViewStyle::kJson) {
@@ -162,11 +162,11 @@ void ConvertView::Log(int32_t index, TLogLevel level, const std::string& text) {
 }
 
 void ConvertView::Terminate(int32_t index, bool finished, bool exception, const std::string& message,
-                            const std::string& output) {
+                            const std::string& output, const std::string& reason) {
   std::lock_guard lock(mutex_);
   if (index >= 0 && static_cast<size_t>(index) < jobs_.size()) {
     JobState& job = jobs_[static_cast<size_t>(index)];
-    job.outcome = exception ? JobOutcome::kFailed : finished ? JobOutcome::kDone : JobOutcome::kStopped;
+    job.outcome = exception ? JobResult::kFailed : finished ? JobResult::kDone : JobResult::kStopped;
     job.failure = message;
     job.fps = 0;
     if (style_ != ViewStyle::kJson && !exception) {
@@ -181,6 +181,13 @@ void ConvertView::Terminate(int32_t index, bool finished, bool exception, const 
         .Add("finished", finished)
         .Add("exception", exception)
         .Add("message", message);
+    if (index >= 0) {
+      if (reason.empty()) {
+        event.AddNull("reason");
+      } else {
+        event.Add("reason", reason);
+      }
+    }
     if (output.empty()) {
       event.AddNull("output");
     } else {
@@ -226,9 +233,9 @@ void ConvertView::Summary() {
   int32_t failed = 0;
   int32_t stopped = 0;
   for (const JobState& job : jobs_) {
-    done += job.outcome == JobOutcome::kDone ? 1 : 0;
-    failed += job.outcome == JobOutcome::kFailed ? 1 : 0;
-    stopped += job.outcome == JobOutcome::kStopped || job.outcome == JobOutcome::kPending ? 1 : 0;
+    done += job.outcome == JobResult::kDone ? 1 : 0;
+    failed += job.outcome == JobResult::kFailed ? 1 : 0;
+    stopped += job.outcome == JobResult::kStopped || job.outcome == JobResult::kPending ? 1 : 0;
   }
   if (style_ == ViewStyle::kJson) {
     Emit(JsonObject()
@@ -244,7 +251,7 @@ void ConvertView::Summary() {
   }
 }
 
-JobOutcome ConvertView::Outcome(int32_t index) const {
+JobResult ConvertView::Outcome(int32_t index) const {
   std::lock_guard lock(mutex_);
   return jobs_.at(static_cast<size_t>(index)).outcome;
 }
@@ -274,7 +281,7 @@ std::string ConvertView::StatusText() const {
       frames += job.frame;
       fps += job.fps;
     }
-    if (job.outcome != JobOutcome::kPending) {
+    if (job.outcome != JobResult::kPending) {
       ++ended;
       complete += 1.0;
     } else if (!job.begun) {

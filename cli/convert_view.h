@@ -25,7 +25,7 @@ enum class ViewStyle {
 };
 
 // How a job ended, as its terminate event said.
-enum class JobOutcome { kPending, kDone, kFailed, kStopped };
+enum class JobResult { kPending, kDone, kFailed, kStopped };
 
 class ConvertView {
  public:
@@ -49,9 +49,10 @@ class ConvertView {
   void Progress(int32_t index, int32_t frame, int32_t fps, int32_t durationMs, float quality, float bitRate,
                 int64_t sizeBytes, int32_t totalDurationMs);
   void Log(int32_t index, TLogLevel level, const std::string& text);
-  // `output`: where the job's file went; empty when it left none.
+  // `output`: where the job's file went; empty when it left none. `reason`: what a failure
+  // concerned ("input", "output", "option", "conversion", "crashed"); empty otherwise.
   void Terminate(int32_t index, bool finished, bool exception, const std::string& message,
-                 const std::string& output);
+                 const std::string& output, const std::string& reason = "");
 
   // Keeps what the view would print (lines and events) from now on, until Release prints it or
   // Discard drops it; what it records of the jobs changes as usual.
@@ -65,7 +66,7 @@ class ConvertView {
   // the skipped: a JSON event, or a line for people when there was more than one job.
   void Summary();
 
-  JobOutcome Outcome(int32_t index) const;
+  JobResult Outcome(int32_t index) const;
   std::string Failure(int32_t index) const;
   // Whether the job failed before it ran: its failure names what went wrong itself.
   bool FailedAtSetup(int32_t index) const;
@@ -73,7 +74,7 @@ class ConvertView {
  private:
   struct JobState {
     PlannedJob names;
-    JobOutcome outcome = JobOutcome::kPending;
+    JobResult outcome = JobResult::kPending;
     std::string failure;
     bool setupFailed = false;
     bool begun = false;  // it reported progress

@@ -52,8 +52,9 @@ class CommandThread {
   std::thread thread_;
 };
 
-int ReportSetupFailure(const std::string& message) {
-  WriteEvent(TerminateEvent({false, true, message}));
+int ReportSetupFailure(const TCustomTranscoder& transcoder, JobOutcome::Failure file) {
+  const auto reason = transcoder.LastErrorIsRejectedOption() ? JobOutcome::Failure::kOption : file;
+  WriteEvent(TerminateEvent({false, true, transcoder.LastError(), reason, ""}));
   return 0;
 }
 
@@ -77,7 +78,10 @@ int RunJobSession(const JobDescription& job, LineReader& commands) {
   bool ended = false;  // guarded by endMutex
 
   TTranscoder transcoder;
-  if (!transcoder.LoadLibraries("", true)) return ReportSetupFailure(transcoder.LastError());
+  if (!transcoder.LoadLibraries("", true)) {
+    WriteEvent(TerminateEvent({false, true, transcoder.LastError(), JobOutcome::Failure::kConversion, ""}));
+    return 0;
+  }
   transcoder.SetLogLevel(job.logLevel);
   transcoder.SetProgressInterval(job.progressIntervalMs);
   transcoder.SetCodecThreads(job.codecThreads);
@@ -90,20 +94,27 @@ int RunJobSession(const JobDescription& job, LineReader& commands) {
                              float bitRate, int64_t sizeBytes, int32_t totalMs) {
     WriteEvent(ProgressEvent({frame, fps, durationMs, quality, bitRate, sizeBytes, totalMs}));
   };
-  transcoder.OnTerminate = [&](int32_t index, bool finished, bool exception, const std::string& message) {
-    if (index >= 0) {
-      WriteEvent(TerminateEvent({finished, exception, message}));
-      return;
-    }
+  transcoder.OnJobEnd = [](int32_t, const JobOutcome& outcome) {
+    const bool failed =
+        outcome.kind == JobOutcome::Kind::kFailed || outcome.kind == JobOutcome::Kind::kCrashed;
+    WriteEvent(TerminateEvent({outcome.kind == JobOutcome::Kind::kDone, failed, outcome.message,
+                               outcome.failure, outcome.outputFile}));
+  };
+  transcoder.OnTerminate = [&](int32_t index, bool, bool, const std::string&) {
+    if (index >= 0) return;
     std::lock_guard lock(endMutex);
     ended = true;
     endChanged.notify_all();
   };
 
-  const int32_t index = transcoder.AddJob(job.inputFile, &job.input);
-  if (index < 0) return ReportSetupFailure(transcoder.LastError());
-  if (!transcoder.SetJobOutput(index, job.outputFile, &job.output))
-    return ReportSetupFailure(transcoder.LastError());
+  // Hook events stay in the parent's process; a job with them never comes here.
+  JobSpec spec = job.spec;
+  spec.output.CustomHook = false;
+  spec.output.BeforeHook = false;
+  const int32_t index = transcoder.AddJob(spec.inputFile, &spec.input);
+  if (index < 0) return ReportSetupFailure(transcoder, JobOutcome::Failure::kInput);
+  if (!transcoder.SetJobOutput(index, spec.outputFile, &spec.output))
+    return ReportSetupFailure(transcoder, JobOutcome::Failure::kOutput);
 
   // Ends before the component, whose calls it makes.
   CommandThread commandThread(commands, transcoder);

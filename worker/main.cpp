@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
   try {
     return quorbel::worker::RunJobSession(quorbel::worker::DecodeJob(description), input);
   } catch (const std::exception& error) {
-    quorbel::worker::WriteEvent(quorbel::worker::TerminateEvent({false, true, error.what()}));
+    quorbel::worker::WriteEvent(quorbel::worker::TerminateEvent(
+        {false, true, error.what(), quorbel::JobOutcome::Failure::kConversion, ""}));
     return 0;
   }
 }

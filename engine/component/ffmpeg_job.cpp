@@ -5,9 +5,27 @@
 #include <utility>
 
 #include "component/job_threads.h"
+#include "options/record_options.h"
 #include "quorbel/exceptions.h"
+#include "setup/file_setup.h"
 
 namespace quorbel {
+
+namespace {
+
+using Failure = JobOutcome::Failure;
+
+// Runs one step of applying an option record: what it throws was a refused value.
+template <typename Apply>
+void ApplyRecord(const Apply& apply) {
+  try {
+    apply();
+  } catch (const std::exception& error) {
+    throw JobFailure(Failure::kOption, error.what());
+  }
+}
+
+}  // namespace
 
 TFFmpeg::TFFmpeg() = default;
 
@@ -23,37 +41,80 @@ void TFFmpeg::StopAndWait() {
 }
 
 bool TFFmpeg::StartJobInternal(bool threaded, TConvertPriority priority, const JobRunner& runner,
-                               PauseGate* pauseGate) {
+                               PauseGate* pauseGate, std::chrono::milliseconds startDelay) {
   if (!state.Start()) return false;
   try {
-    if (outputFiles.empty()) throw FFMpegException("Must supply at least one output file");
-    if (inputFiles.empty()) throw FFMpegException("Must supply at least one input file");
+    if (OutputFileName.empty()) {
+      failure_ = Failure::kOutput;
+      throw FFMpegException("Must supply at least one output file");
+    }
+    if (InputFileName.empty()) {
+      failure_ = Failure::kInput;
+      throw FFMpegException("Must supply at least one input file");
+    }
     runner_ = runner;
+    begun_ = true;
+    startDelay_ = threaded ? startDelay : std::chrono::milliseconds(0);
     Priority = threaded ? priority : tpNormal;
     UsePauseGate(threaded ? pauseGate : nullptr);
     if (threaded) thread_ = std::make_unique<TFFmpegThread>(*this, priority);
     return true;
   } catch (const std::exception& error) {
     // Also a thread that could not be created.
+    if (failure_ == Failure::kNone) failure_ = Failure::kConversion;
     Fail(error.what());
     FinishJob(true);
     return false;
   }
 }
 
+void TFFmpeg::OpenFiles() {
+  ApplyRecord([this] { ApplyInputOptions(*this, InputOptions); });
+  if (!OpenInput(*this, InputFileName)) {
+    throw JobFailure(OptionRejected ? Failure::kOption : Failure::kInput, LastErrorText);
+  }
+  // A stop cuts the reading of the input short, and what was read may not tell its streams:
+  // nothing is created for it.
+  if (StopRequested()) return;
+  ApplyRecord([this] { ApplyOutputOptions(*this, OutputOptions); });
+  if (!CreateOutput(*this, OutputFileName)) {
+    throw JobFailure(OptionRejected ? Failure::kOption : Failure::kOutput, LastErrorText);
+  }
+  outputCreated_ = true;
+}
+
 void TFFmpeg::RunJob() {
   bool failed = false;
   try {
-    // A job started while the jobs are held waits here, before it reads anything.
+    DelayStart(startDelay_);
+    // A job started while the jobs are held waits here, before it opens anything.
     WaitWhilePaused();
-    runner_.transcode(*this);
-  } catch (const LoggedJobFailure& error) {
-    ErrorMessage = error.what();
+    if (!StopRequested()) {
+      if (!InWorker) OpenFiles();
+      // A stop while the input was opened leaves nothing to convert.
+      if (InWorker || outputCreated_) runner_.transcode(*this);
+    }
+  } catch (const JobFailure& error) {
+    // A stop that cut the opening of the input short ends the job as stopped.
+    if (!(StopRequested() && error.Failure() == Failure::kInput)) {
+      failure_ = error.Failure();
+      if (error.Logged()) {
+        ErrorMessage = error.what();
+      } else {
+        Fail(error.what());
+      }
+      failed = true;
+    }
+  } catch (const WorkerEnded& error) {
+    crashSignal_ = error.Signal();
+    Fail(error.what());
     failed = true;
   } catch (const std::exception& error) {
+    failure_ = Failure::kConversion;
     Fail(error.what());
     failed = true;
   } catch (...) {
+    failure_ = Failure::kConversion;
     Fail("Unknown exception");
     failed = true;
   }
@@ -63,7 +124,39 @@ void TFFmpeg::RunJob() {
 }
 
 void TFFmpeg::FinishJob(bool failed) {
-  if (state.End(failed) && TerminateCallback) TerminateCallback(*this);
+  if (!state.End(failed)) return;
+  outcome_ = SettleOutcome();
+  if (TerminateCallback) TerminateCallback(*this);
+}
+
+JobOutcome TFFmpeg::SettleOutcome() const {
+  JobOutcome outcome;
+  outcome.started = begun_;
+  outcome.frames = lastFrames_;
+  switch (state.Phase()) {
+    case JobPhase::kFinished:
+      outcome.kind = JobOutcome::Kind::kDone;
+      break;
+    case JobPhase::kStopped:
+      outcome.kind = JobOutcome::Kind::kStopped;
+      break;
+    default:
+      outcome.kind = crashSignal_ >= 0 ? JobOutcome::Kind::kCrashed : JobOutcome::Kind::kFailed;
+      outcome.failure = crashSignal_ >= 0 ? Failure::kNone : failure_;
+      outcome.signal = crashSignal_ > 0 ? crashSignal_ : 0;
+      outcome.message = ErrorMessage;
+      return outcome;
+  }
+  // Only a file this job wrote: one of the same name from before is not its output.
+  if (outputCreated_ || WorkerLeftOutput) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(OutputFileName, error);
+    if (!error && std::filesystem::is_regular_file(OutputFileName, error)) {
+      outcome.outputFile = OutputFileName;
+      outcome.outputSizeBytes = static_cast<int64_t>(size);
+    }
+  }
+  return outcome;
 }
 
 void TFFmpeg::Stop() {

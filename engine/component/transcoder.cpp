@@ -6,24 +6,14 @@
 
 #include "base/text.h"
 #include "binding/log_level.h"
-#include "component/event_delivery.h"
-#include "component/ffmpeg_job.h"
-#include "component/job_runner.h"
+#include "component/job_checks.h"
 #include "component/log_router.h"
+#include "component/transcoder_internals.h"
+#include "component/transcoder_state.h"
 #include "component/worker_runner.h"
-#include "job/pause_gate.h"
-#include "options/record_options.h"
-#include "setup/file_setup.h"
 #include "setup/same_file.h"
 
 namespace quorbel {
-
-// Tasks posted to the caller's loop hold this; the destructor ends it, after which the tasks do
-// nothing.
-struct LoopToken {
-  std::mutex mutex;
-  bool alive = true;  // guarded by mutex
-};
 
 namespace {
 
@@ -49,17 +39,17 @@ std::string IndexError(int32_t index) {
 
 }  // namespace
 
-// cs_ for a scope; when the thread lets go of it, it delivers the events raised meanwhile.
+// cs for a scope; when the thread lets go of it, it delivers the events raised meanwhile.
 class TCustomTranscoder::ConfigLock {
  public:
-  explicit ConfigLock(TCustomTranscoder& component) : component_(component), lock_(component.cs_) {
+  explicit ConfigLock(TCustomTranscoder& component) : component_(component), lock_(component.state_->cs) {
     configLocksHeld.push_back(&component_);
   }
   ~ConfigLock() {
     configLocksHeld.erase(std::find(configLocksHeld.rbegin(), configLocksHeld.rend(), &component_).base() -
                           1);
     lock_.unlock();
-    if (!HoldsConfigLock(&component_)) component_.events_->DeliverQueued();
+    if (!HoldsConfigLock(&component_)) component_.state_->events.DeliverQueued();
   }
   ConfigLock(const ConfigLock&) = delete;
   ConfigLock& operator=(const ConfigLock&) = delete;
@@ -70,13 +60,7 @@ class TCustomTranscoder::ConfigLock {
 };
 
 TCustomTranscoder::TCustomTranscoder(RunLoop* loop)
-    : jobs_(std::make_unique<TFFmpegList>()),
-      runner_(std::make_unique<JobRunner>(PipelineRunner())),
-      loop_(loop),
-      loopToken_(std::make_shared<LoopToken>()),
-      probe_(std::make_unique<TAVProbe>()),
-      pause_(std::make_unique<PauseGate>()),
-      events_(std::make_unique<EventDelivery>()) {
+    : state_(std::make_unique<State>(loop)), probe_(std::make_unique<TAVProbe>()) {
   log_routing::Register(*this);
 }
 
@@ -84,8 +68,8 @@ TCustomTranscoder::~TCustomTranscoder() {
   StopAndWaitForJobs();
   std::vector<std::unique_ptr<TFFmpeg>> jobs;
   {
-    std::lock_guard lock(cs_);
-    jobs = jobs_->TakeAll();
+    std::lock_guard lock(state_->cs);
+    jobs = state_->jobs.TakeAll();
   }
 }
 
@@ -94,27 +78,29 @@ TTranscoder::~TTranscoder() {
 }
 
 void TCustomTranscoder::StopAndWaitForJobs() {
-  if (jobsJoined_) return;
-  jobsJoined_ = true;
+  State& state = *state_;
+  if (state.jobsJoined) return;
+  state.jobsJoined = true;
   log_routing::Unregister(*this);
   {
     ConfigLock lock(*this);
-    destroying_ = true;
-    pendingCount_ = 0;
-    for (const auto& job : *jobs_) job->RequestStop();
+    state.destroying = true;
+    state.queueOpen = false;
+    // Also jobs still opening their input: the open gives up at the request.
+    for (const auto& job : state.jobs) job->RequestStop();
   }
-  pause_->Open();
+  state.pause.Open();
   // Waits for a loop task that is running a job (asked to stop above), when the loop runs in
   // another thread than ours; later tasks do nothing.
   {
-    std::lock_guard lock(loopToken_->mutex);
-    loopToken_->alive = false;
+    std::lock_guard lock(state.loopToken->mutex);
+    state.loopToken->alive = false;
   }
   // Outside the critical section: a finishing thread still takes it to report its end. The list
   // stays as it is meanwhile, so that the reports see the jobs they count.
-  for (const auto& job : *jobs_) job->StopAndWait();
+  for (const auto& job : state.jobs) job->StopAndWait();
   // A job's events may still be running in another job's thread, or waiting in the queue.
-  events_->AwaitIdle();
+  state.events.AwaitIdle();
 }
 
 void TCustomTranscoder::SetLogLevel(TLogLevel level) {
@@ -127,8 +113,8 @@ void TCustomTranscoder::SetProgressInterval(int32_t intervalMs) {
 }
 
 int32_t TCustomTranscoder::JobCount() const {
-  std::lock_guard lock(cs_);
-  return jobs_->Count();
+  std::lock_guard lock(state_->cs);
+  return state_->jobs.Count();
 }
 
 bool TCustomTranscoder::LoadLibraries(const std::string& Folder, bool NumberedNames) {
@@ -156,26 +142,25 @@ int32_t TCustomTranscoder::AddJob(const std::string& FileName, const TInputOptio
     if (Options != nullptr) {
       job->InputOptions = *Options;
       if (job->InputOptions.FileName.empty()) job->InputOptions.FileName = FileName;
-      ApplyInputOptions(*job, job->InputOptions);
     } else {
       job->InputOptions.Reset();
     }
     const std::string& inputName = Options != nullptr ? job->InputOptions.FileName : FileName;
-    if (!OpenInput(*job, inputName)) {
-      lastError_ = job->LastErrorText;
-      lastErrorIsRejectedOption_ = job->OptionRejected;
+    const JobRefusal refusal = CheckJobInput(*job, inputName, Options != nullptr);
+    if (!refusal.text.empty()) {
+      lastError_ = refusal.text;
+      lastErrorIsRejectedOption_ = refusal.rejectedOption;
       return -1;
     }
     job->InputFileName = inputName;
   } catch (const std::exception& error) {
     lastError_ = error.what();
-    lastErrorIsRejectedOption_ = job != nullptr && job->OptionRejected;
     return -1;
   }
   WireCallbacks(*job);
   ConfigLock lock(*this);
-  jobs_->Add(std::move(job));
-  return jobs_->Count() - 1;
+  state_->jobs.Add(std::move(job));
+  return state_->jobs.Count() - 1;
 }
 
 bool TCustomTranscoder::SetJobOutput(int32_t Index, const std::string& FileName,
@@ -184,57 +169,77 @@ bool TCustomTranscoder::SetJobOutput(int32_t Index, const std::string& FileName,
   lastErrorIsRejectedOption_ = false;
   {
     ConfigLock lock(*this);
-    if (!jobs_->Contains(Index)) {
+    if (!state_->jobs.Contains(Index)) {
       lastError_ = IndexError(Index);
       return false;
     }
-    job = &(*jobs_)[Index];
+    job = &state_->jobs[Index];
   }
   try {
-    job->OptionRejected = false;
-    job->InWorker =
-        !workerProgram_.empty() &&
-        JobFitsWorker(job->InputFileName,
-                      Options != nullptr && !Options->FileName.empty() ? Options->FileName : FileName,
-                      Options);
+    const std::string& outputName =
+        Options != nullptr && !Options->FileName.empty() ? Options->FileName : FileName;
+    if (OverwritesAnInput(*job, outputName)) return false;
+    const JobRefusal refusal = CheckJobOutput(*job, Options, outputName);
+    if (!refusal.text.empty()) {
+      lastError_ = refusal.text;
+      lastErrorIsRejectedOption_ = refusal.rejectedOption;
+      return false;
+    }
+    job->InWorker = !workerProgram_.empty() && JobFitsWorker(job->InputFileName, outputName, Options);
     if (Options != nullptr) {
       job->OutputOptions = *Options;
-      if (job->OutputOptions.FileName.empty()) job->OutputOptions.FileName = FileName;
-      // The worker loads the job's plug-ins; here they are left out.
-      TOutputOptions applied = job->OutputOptions;
-      if (job->InWorker) applied.ExtOptions = WithoutPluginHooks(applied.ExtOptions);
-      ApplyOutputOptions(*job, applied);
-      if (job->OutputOptions.CustomHook) {
-        job->CustomHookCallback = [this, job](TCustomFFmpeg&, TBitmap& bitmap, int32_t frameNumber,
-                                              int64_t pts, bool& update, bool& stop) {
-          DoCustomHook(*job, bitmap, frameNumber, pts, update, stop);
-        };
-      } else if (job->OutputOptions.BeforeHook) {
-        job->BeforeHookCallback = [this, job](TCustomFFmpeg&, THookAction& action, int64_t pts) {
-          DoBeforeHook(*job, pts, action);
-        };
-      }
+      job->OutputOptions.FileName = outputName;
     } else {
       job->OutputOptions.Reset();
     }
-    const std::string& outputName = Options != nullptr ? job->OutputOptions.FileName : FileName;
-    if (IsInputOfAnotherJob(*job, outputName)) return false;
-    if (!CreateOutput(*job, outputName)) {
-      lastError_ = job->LastErrorText;
-      lastErrorIsRejectedOption_ = job->OptionRejected;
-      return false;
+    job->OutputFileName = outputName;
+    job->CustomHookCallback = nullptr;
+    job->BeforeHookCallback = nullptr;
+    if (job->OutputOptions.CustomHook) {
+      job->CustomHookCallback = [this, job](TCustomFFmpeg&, TBitmap& bitmap, int32_t frameNumber, int64_t pts,
+                                            bool& update, bool& stop) {
+        DoCustomHook(*job, bitmap, frameNumber, pts, update, stop);
+      };
+    } else if (job->OutputOptions.BeforeHook) {
+      job->BeforeHookCallback = [this, job](TCustomFFmpeg&, THookAction& action, int64_t pts) {
+        DoBeforeHook(*job, pts, action);
+      };
     }
   } catch (const std::exception& error) {
     lastError_ = error.what();
-    lastErrorIsRejectedOption_ = job->OptionRejected;
     return false;
   }
   return true;
 }
 
-bool TCustomTranscoder::IsInputOfAnotherJob(const TFFmpeg& job, const std::string& outputName) {
+int32_t TCustomTranscoder::AddJob(const JobSpec& Spec) {
+  const int32_t index = AddJob(Spec.inputFile, &Spec.input);
+  if (index < 0) return -1;
+  if (!SetJobOutput(index, Spec.outputFile, &Spec.output)) {
+    const std::string error = lastError_;
+    const bool rejected = lastErrorIsRejectedOption_;
+    DeleteJob(index);
+    lastError_ = error;
+    lastErrorIsRejectedOption_ = rejected;
+    return -1;
+  }
   ConfigLock lock(*this);
-  for (const std::unique_ptr<TFFmpeg>& other : *jobs_) {
+  // A queue that still runs takes the job as soon as it has a free place; a stopped batch ends
+  // it at once, as it ended its other jobs that had not begun.
+  if (state_->queueOpen && state_->parallel > 0 && state_->inFlight < state_->parallel) StartNextJob(false);
+  if (state_->batchOpen && !state_->queueOpen) state_->jobs[index].Stop();
+  return index;
+}
+
+bool TCustomTranscoder::OverwritesAnInput(const TFFmpeg& job, const std::string& outputName) {
+  // Creating the output truncates it: a job never writes onto its own input either.
+  if (IsSameFile(job.InputFileName, outputName)) {
+    lastError_ = StrPrintf("Output file '%s' is the input file '%s': it would be overwritten",
+                           outputName.c_str(), job.InputFileName.c_str());
+    return true;
+  }
+  ConfigLock lock(*this);
+  for (const std::unique_ptr<TFFmpeg>& other : state_->jobs) {
     if (other.get() != &job && IsSameFile(other->InputFileName, outputName)) {
       lastError_ = StrPrintf("Output file '%s' is the input file '%s' of job %d: it would be overwritten",
                              outputName.c_str(), other->InputFileName.c_str(), other->Index.load());
@@ -248,11 +253,12 @@ void TCustomTranscoder::DeleteJob(int32_t Index) {
   std::unique_ptr<TFFmpeg> job;
   {
     ConfigLock lock(*this);
-    if (!jobs_->Contains(Index)) {
+    if (!state_->jobs.Contains(Index)) {
       lastError_ = IndexError(Index);
       return;
     }
-    job = jobs_->Remove(Index);
+    job = state_->jobs.Remove(Index);
+    if (state_->nextJobIndex > Index) --state_->nextJobIndex;
   }
   // Freed outside the critical section: a running job's thread takes it while it ends.
   job.reset();
@@ -262,88 +268,106 @@ void TCustomTranscoder::ClearJobs() {
   std::vector<std::unique_ptr<TFFmpeg>> jobs;
   {
     ConfigLock lock(*this);
-    jobs = jobs_->TakeAll();
-    parallel_ = 0;
-    pendingCount_ = 0;
+    jobs = state_->jobs.TakeAll();
+    state_->parallel = 0;
+    state_->queueOpen = false;
+    state_->batchOpen = false;
+    state_->inFlight = 0;
   }
   lastError_.clear();
   jobs.clear();
 }
 
 void TCustomTranscoder::StartJobs(int32_t Parallel) {
-  if (Parallel <= 0 && loop_ == nullptr) {
+  State& state = *state_;
+  if (Parallel <= 0 && state.loop == nullptr) {
     lastError_ = "StartJobs(0) needs a run loop";
     return;
   }
   // Held throughout: a job started here may end, and start the next one, before this returns.
   ConfigLock lock(*this);
   log_routing::ClearPendingText();
-  nextJobIndex_ = 0;
-  finishedCount_ = 0;
-  parallel_ = Parallel;
-  pendingCount_ = jobs_->Count();
+  state.nextJobIndex = 0;
+  state.finishedCount = 0;
+  state.inFlight = 0;
+  state.parallel = Parallel;
+  // With no jobs nothing starts and no end follows.
+  state.queueOpen = state.jobs.Count() > 0;
+  state.batchOpen = state.queueOpen;
   const int32_t starts = Parallel > 0 ? Parallel : 1;
-  for (int32_t started = 0; started < starts && pendingCount_ > 0; ++started) StartNextJob();
+  for (int32_t started = 0; started < starts && state.queueOpen; ++started) StartNextJob(false);
 }
 
 void TCustomTranscoder::StopJobs() {
   ConfigLock lock(*this);
-  pendingCount_ = 0;
-  for (const auto& job : *jobs_) job->Stop();
+  state_->queueOpen = false;
+  for (const auto& job : state_->jobs) job->Stop();
   // As stopping resumed a suspended thread once: nothing of the stopped batch stays held, and
   // the next batch starts unpaused.
-  pause_->Open();
+  state_->pause.Open();
+}
+
+void TCustomTranscoder::StopJob(int32_t Index) {
+  ConfigLock lock(*this);
+  if (!state_->jobs.Contains(Index)) {
+    lastError_ = IndexError(Index);
+    return;
+  }
+  state_->jobs[Index].Stop();
 }
 
 void TCustomTranscoder::PauseJobs() {
-  pause_->Close();
+  state_->pause.Close();
 }
 
 void TCustomTranscoder::ResumeJobs() {
-  pause_->Open();
-}
-
-void TCustomTranscoder::SetJobRunner(const JobRunner& runner) {
-  ConfigLock lock(*this);
-  *runner_ = runner;
+  state_->pause.Open();
 }
 
 void TCustomTranscoder::SetWorkerProgram(const std::string& program) {
-  SetJobRunner(program.empty() ? PipelineRunner() : WorkerRunner(program));
+  TranscoderInternals::SetJobRunner(*this, program.empty() ? PipelineRunner() : WorkerRunner(program));
   workerProgram_ = program;
 }
 
-// Caller holds cs_.
-void TCustomTranscoder::StartNextJob() {
-  if (pendingCount_ <= 0) return;
-  --pendingCount_;
-  // Taken before the start: a job that fails at once ends, and starts the next, inside it.
-  const int32_t index = nextJobIndex_++;
-  if (parallel_ > 0) {
-    StartJob(index);
+// Caller holds cs. Takes the next job that can start, if any; `afterAnEnd`: in the place of a job
+// that has just ended.
+void TCustomTranscoder::StartNextJob(bool afterAnEnd) {
+  State& state = *state_;
+  if (!state.queueOpen) return;
+  while (state.nextJobIndex < state.jobs.Count() && !state.jobs[state.nextJobIndex].CanStart()) {
+    ++state.nextJobIndex;
+  }
+  if (state.nextJobIndex >= state.jobs.Count()) return;
+  const int32_t index = state.nextJobIndex++;
+  state.jobs[index].TakenByQueue = true;
+  ++state.inFlight;
+  if (state.parallel > 0) {
+    StartJob(index, afterAnEnd);
     return;
   }
-  loop_->PostDelayed(kLoopStartDelay, [this, token = loopToken_, index] {
+  state.loop->PostDelayed(kLoopStartDelay, [this, token = state.loopToken, index] {
     std::lock_guard alive(token->mutex);
-    if (token->alive) StartJob(index);
+    if (token->alive) StartJob(index, false);
   });
 }
 
-void TCustomTranscoder::StartJob(int32_t index) {
+void TCustomTranscoder::StartJob(int32_t index, bool afterAnEnd) {
+  State& state = *state_;
   TFFmpeg* runHere = nullptr;
   {
     ConfigLock lock(*this);
-    if (destroying_ || !jobs_->Contains(index)) return;
-    TFFmpeg& job = (*jobs_)[index];
+    if (state.destroying || !state.jobs.Contains(index)) return;
+    TFFmpeg& job = state.jobs[index];
     if (!job.CanStart()) return;
     job.ProgressIntervalUs = static_cast<int64_t>(ProgressInterval()) * 1000;
     job.SetVerbosity(LogLevel() - 1);
     job.CodecThreads = CodecThreads();
-    if (parallel_ > 0) {
-      job.StartJobInternal(true, ThreadPriority(), *runner_, pause_.get());
+    if (state.parallel > 0) {
+      const std::chrono::milliseconds delay(afterAnEnd ? JobStartDelay() : 0);
+      job.StartJobInternal(true, ThreadPriority(), state.runner, &state.pause, delay);
     } else {
       job.ThreadID = std::this_thread::get_id();
-      if (job.StartJobInternal(false, ThreadPriority(), *runner_, nullptr)) runHere = &job;
+      if (job.StartJobInternal(false, ThreadPriority(), state.runner, nullptr, {})) runHere = &job;
     }
   }
   // The whole run, in the caller's thread, outside the critical section.
@@ -358,6 +382,7 @@ void TCustomTranscoder::WireCallbacks(TFFmpeg& job) {
   job.ProgressCallback = [this, target](TCustomFFmpeg&, int32_t frameNumber, int32_t fps,
                                         int32_t currentDurationMs, float quality, float bitRate,
                                         int64_t currentSizeBytes, int32_t totalOutputDurationMs) {
+    target->NoteFrames(frameNumber);
     DoProgress(*target, frameNumber, fps, currentDurationMs, quality, bitRate, currentSizeBytes,
                totalOutputDurationMs);
   };
@@ -374,7 +399,7 @@ void TCustomTranscoder::DoCustomHook(TFFmpeg& job, TBitmap& bitmap, int32_t fram
 }
 
 void TCustomTranscoder::RaiseEvent(std::function<void()> event) {
-  events_->Raise(std::move(event), !HoldsConfigLock(this));
+  state_->events.Raise(std::move(event), !HoldsConfigLock(this));
 }
 
 void TCustomTranscoder::DoLog(TFFmpeg* job, int level, const std::string& text) {
@@ -400,6 +425,7 @@ void TCustomTranscoder::DoProgress(TFFmpeg& job, int32_t frameNumber, int32_t fp
 }
 
 void TCustomTranscoder::DoTerminate(TFFmpeg* job) {
+  State& state = *state_;
   // The job's end is raised before it is counted: whoever counts the last end raises the end of
   // the batch after it.
   if (job != nullptr) {
@@ -407,19 +433,25 @@ void TCustomTranscoder::DoTerminate(TFFmpeg* job) {
     const bool finished = job->state.Finished();
     const bool failed = job->state.Failed();
     const std::string message = job->ErrorMessage;
-    RaiseEvent([=, this] {
+    RaiseEvent([=, this, outcome = job->Outcome()] {
       if (OnTerminate) OnTerminate(index, finished, failed, message);
+      if (OnJobEnd) OnJobEnd(index, outcome);
     });
   }
   ConfigLock lock(*this);
   if (job != nullptr) {
-    ++finishedCount_;
-    if (pendingCount_ > 0) {
-      StartNextJob();
-      return;
+    ++state.finishedCount;
+    if (job->TakenByQueue) {
+      job->TakenByQueue = false;
+      --state.inFlight;
+      const int32_t before = state.inFlight;
+      StartNextJob(true);
+      if (state.inFlight > before) return;
     }
   }
-  if (finishedCount_ >= jobs_->Count()) {
+  if (state.batchOpen && state.finishedCount >= state.jobs.Count()) {
+    state.queueOpen = false;
+    state.batchOpen = false;
     RaiseEvent([this] {
       if (OnTerminate) OnTerminate(-1, true, false, "");
       log_routing::ClearPendingText();
@@ -432,7 +464,7 @@ void RouteLibraryLine(TCustomTranscoder& component, std::thread::id thread, cons
   int32_t index = -1;
   {
     TCustomTranscoder::ConfigLock lock(component);
-    for (const auto& job : *component.jobs_) {
+    for (const auto& job : component.state_->jobs) {
       // Only a running job: a finished one may have left its id to a thread that runs another.
       if (!job->state.IsRunning()) continue;
       if (job->ThreadID.load() == thread || job->RunsOnStageThread(thread) ||
@@ -444,6 +476,19 @@ void RouteLibraryLine(TCustomTranscoder& component, std::thread::id thread, cons
   }
   // Outside the lock: a handler that logs itself gets its line at once.
   component.RaiseLog(index, level, text);
+}
+
+TFFmpegList& TranscoderInternals::Jobs(TCustomTranscoder& component) {
+  return component.state_->jobs;
+}
+
+void TranscoderInternals::SetJobRunner(TCustomTranscoder& component, const JobRunner& runner) {
+  TCustomTranscoder::ConfigLock lock(component);
+  component.state_->runner = runner;
+}
+
+PauseGate& TranscoderInternals::Pause(TCustomTranscoder& component) {
+  return component.state_->pause;
 }
 
 }  // namespace quorbel

@@ -28,7 +28,9 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(
     PadColor, GOPSize, VideoBitrate, VideoMaxRate, VideoMinRate, VideoBitrateTolerance, VideoBufSize,
     VideoSyncMethod, VideoTag, DisableSubtitle, SubtitleLanguage, CopyTimestamps, RecordingTime, Timestamp,
     Year, Track, Title, Author, Rights, Comment, Album, Genre, Target, TargetNorm, TargetNormDefault,
-    HookRangeText, ExtOptions)
+    CustomHook, BeforeHook, HookRangeText, ExtOptions)
+
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(JobSpec, inputFile, input, outputFile, output)
 
 namespace worker {
 
@@ -98,16 +100,18 @@ TLogLevel LevelOfName(const std::string& name) {
   return llAll;
 }
 
+JobOutcome::Failure FailureOfName(const std::string& name) {
+  for (const auto failure : {JobOutcome::Failure::kInput, JobOutcome::Failure::kOutput,
+                             JobOutcome::Failure::kOption, JobOutcome::Failure::kConversion}) {
+    if (name == FailureName(failure)) return failure;
+  }
+  return JobOutcome::Failure::kNone;
+}
+
 }  // namespace
 
 std::string EncodeJob(const JobDescription& job) {
-  TOutputOptions output = job.output;
-  output.CustomHook = false;
-  output.BeforeHook = false;
-  json document = {{"input_file", job.inputFile},
-                   {"input_options", job.input},
-                   {"output_file", job.outputFile},
-                   {"output_options", output},
+  json document = {{"job", job.spec},
                    {"log_level", static_cast<int>(job.logLevel)},
                    {"progress_interval_ms", job.progressIntervalMs},
                    {"codec_threads", job.codecThreads},
@@ -122,10 +126,7 @@ JobDescription DecodeJob(std::string_view line) {
     json document = json::parse(line);
     MapStrings(document, TextAsBytes);
     JobDescription job;
-    job.inputFile = document.at("input_file").get<std::string>();
-    job.input = document.at("input_options").get<TInputOptions>();
-    job.outputFile = document.at("output_file").get<std::string>();
-    job.output = document.at("output_options").get<TOutputOptions>();
+    job.spec = document.at("job").get<JobSpec>();
     job.logLevel = static_cast<TLogLevel>(std::clamp(document.value("log_level", 2), 0, 4));
     job.progressIntervalMs = document.value("progress_interval_ms", 500);
     job.codecThreads = document.value("codec_threads", 0);
@@ -159,7 +160,9 @@ std::string TerminateEvent(const JobEnd& end) {
                     {"job", 0},
                     {"finished", end.finished},
                     {"exception", end.exception},
-                    {"message", end.message}});
+                    {"message", end.message},
+                    {"reason", FailureName(end.reason)},
+                    {"output", end.output.empty() ? json() : json(end.output)}});
 }
 
 std::optional<Event> DecodeEvent(std::string_view line) {
@@ -183,8 +186,10 @@ std::optional<Event> DecodeEvent(std::string_view line) {
       decoded.text = event.value("message", "");
     } else if (kind == "terminate") {
       decoded.kind = Event::Kind::kTerminate;
+      const auto output = event.find("output");
       decoded.end = {event.value("finished", false), event.value("exception", false),
-                     event.value("message", "")};
+                     event.value("message", ""), FailureOfName(event.value("reason", "")),
+                     output != event.end() && output->is_string() ? output->get<std::string>() : ""};
     } else {
       return std::nullopt;
     }

@@ -10,22 +10,22 @@
 #include <string>
 #include <string_view>
 
-#include "quorbel/options.h"
+#include "quorbel/job_outcome.h"
+#include "quorbel/job_spec.h"
 #include "quorbel/transcoder.h"
 
 namespace quorbel::worker {
 
+// The job and the component's settings it runs with. Every field travels.
 struct JobDescription {
-  std::string inputFile;
-  TInputOptions input;
-  std::string outputFile;
-  // The hook flags never travel: a job with hook events runs in its component's process.
-  TOutputOptions output;
+  JobSpec spec;
   TLogLevel logLevel = llInfo;
   int32_t progressIntervalMs = 500;
   int32_t codecThreads = 0;
   TConvertPriority priority = tpNormal;
   bool strictOptions = false;
+
+  bool operator==(const JobDescription&) const = default;
 };
 
 inline constexpr std::string_view kStopCommand = "stop";
@@ -51,6 +51,8 @@ struct JobEnd {
   bool finished = false;
   bool exception = false;
   std::string message;
+  JobOutcome::Failure reason = JobOutcome::Failure::kNone;  // what a failure concerned
+  std::string output;                                       // the file the job left; empty: none
 };
 
 // Event lines, without their end. `level` as OnLog gives it.

@@ -1,5 +1,8 @@
 #include "component/worker_runner.h"
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -34,10 +37,7 @@ bool IsProcessStream(const std::string& name) {
 
 worker::JobDescription Describe(const TFFmpeg& job) {
   worker::JobDescription description;
-  description.inputFile = job.InputFileName;
-  description.input = job.InputOptions;
-  description.outputFile = job.outputFiles.front().fileName;
-  description.output = job.OutputOptions;
+  description.spec = job.Spec();
   description.logLevel = static_cast<TLogLevel>(job.Verbosity() + 1);
   description.progressIntervalMs = static_cast<int32_t>(job.ProgressIntervalUs / 1000);
   description.codecThreads = job.CodecThreads;
@@ -46,10 +46,30 @@ worker::JobDescription Describe(const TFFmpeg& job) {
   return description;
 }
 
+// What tells one file from another, or the same file rewritten.
+struct FileStamp {
+  bool exists = false;
+  struct stat status {};
+
+  static FileStamp Of(const std::string& name) {
+    FileStamp stamp;
+    stamp.exists = stat(name.c_str(), &stamp.status) == 0;
+    return stamp;
+  }
+  bool SameAs(const FileStamp& other) const {
+    if (exists != other.exists) return false;
+    if (!exists) return true;
+    return status.st_dev == other.status.st_dev && status.st_ino == other.status.st_ino &&
+           status.st_size == other.status.st_size && status.st_mtim.tv_sec == other.status.st_mtim.tv_sec &&
+           status.st_mtim.tv_nsec == other.status.st_mtim.tv_nsec;
+  }
+};
+
 // One run of the job in a worker, seen from the job's thread.
 class WorkerRun {
  public:
-  WorkerRun(const std::string& program, TFFmpeg& job) : job_(job), process_(program) {}
+  WorkerRun(const std::string& program, TFFmpeg& job)
+      : job_(job), outputBefore_(FileStamp::Of(job.OutputFileName)), process_(program) {}
 
   void Run() {
     if (!process_.Send(worker::EncodeJob(Describe(job_)))) {
@@ -65,11 +85,16 @@ class WorkerRun {
       if (result == WorkerProcess::ReadResult::kEnd) break;
     }
     const int status = process_.Wait();
-    if (!end_) throw FFMpegException(worker::UnexpectedEndMessage(status));
+    if (!end_) {
+      RemoveWhatTheWorkerLeft();
+      throw WorkerEnded(WIFSIGNALED(status) ? WTERMSIG(status) : 0, worker::UnexpectedEndMessage(status));
+    }
+    job_.WorkerLeftOutput = !end_->output.empty();
     if (!end_->exception) return;
+    const JobOutcome::Failure reason =
+        end_->reason == JobOutcome::Failure::kNone ? JobOutcome::Failure::kConversion : end_->reason;
     // The worker logged the message as its job failed: the job's log has it once.
-    if (failureLines_.count(end_->message) != 0) throw LoggedJobFailure(end_->message);
-    throw FFMpegException(end_->message);
+    throw JobFailure(reason, end_->message, failureLines_.count(end_->message) != 0);
   }
 
  private:
@@ -108,7 +133,20 @@ class WorkerRun {
     }
   }
 
+  // A worker that died mid-run leaves an incomplete output; a file it never touched (one from
+  // before, when the output was refused) stays.
+  void RemoveWhatTheWorkerLeft() {
+    const std::string& name = job_.OutputFileName;
+    std::error_code error;
+    if (FileStamp::Of(name).SameAs(outputBefore_) || !std::filesystem::is_regular_file(name, error)) return;
+    if (std::filesystem::file_size(name, error) > 0 && !error) {
+      job_.Log(0, "Removing the incomplete output file '" + name + "'");
+    }
+    std::filesystem::remove(name, error);
+  }
+
   TFFmpeg& job_;
+  FileStamp outputBefore_;
   WorkerProcess process_;
   bool stopSent_ = false;
   bool paused_ = false;

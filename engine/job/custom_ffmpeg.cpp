@@ -82,6 +82,11 @@ void TCustomFFmpeg::WaitWhilePaused() {
   if (pauseGate_ != nullptr) pauseGate_->Pass([this] { return StopRequested(); });
 }
 
+void TCustomFFmpeg::DelayStart(std::chrono::milliseconds delay) {
+  if (pauseGate_ != nullptr && delay.count() > 0)
+    pauseGate_->Delay(delay, [this] { return StopRequested(); });
+}
+
 void TCustomFFmpeg::SetVerbosity(int32_t level) {
   verbosity_ = level;
   binding::SetLibraryLogLevel(level);

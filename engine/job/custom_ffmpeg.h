@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -102,6 +103,9 @@ class TCustomFFmpeg {
   // each duplicated frame and before each encoder call. A job without a gate (one that runs in
   // the caller's thread) never waits.
   void WaitWhilePaused();
+  // Waits `delay` before a run begins, unless the job is asked to stop meanwhile; at once
+  // without a gate (a job that runs in the caller's thread).
+  void DelayStart(std::chrono::milliseconds delay);
   // The gate of the component that runs the job in a thread of its own; null: no gate.
   void UsePauseGate(PauseGate* gate) { pauseGate_ = gate; }
   bool PauseRequested() const { return pauseGate_ != nullptr && pauseGate_->IsClosed(); }

@@ -4,6 +4,7 @@
 // no codec or file in a half-written state. A job asked to stop is let through a closed gate.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -43,6 +44,12 @@ class PauseGate {
     changed_.wait(lock, [&] { return !closed_ || released(); });
     --holding_;
     changed_.notify_all();
+  }
+
+  // Waits `delay`, or less once `released` (asked after each Wake) says the caller may go on.
+  void Delay(std::chrono::milliseconds delay, const std::function<bool()>& released) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, delay, released);
   }
 
   // Blocks until `count` threads are held at the closed gate, or the gate is open again. Returns

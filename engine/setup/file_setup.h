@@ -18,6 +18,15 @@ bool OpenInput(TCustomFFmpeg& job, const std::string& fileName);
 // job.LastErrorText (the job then has no trace of it). Clears the forced formats in every case.
 bool CreateOutput(TCustomFFmpeg& job, const std::string& fileName);
 
+// Whether the decoders the option state forces exist and are of their kind, as OpenInput checks
+// them; false with the reason in job.LastErrorText.
+bool CheckForcedDecoders(TCustomFFmpeg& job);
+
+// What CreateOutput does but opening the file: the format, the streams and their encoders and
+// what they take, from the option state and the opened inputs (none: the format's defaults).
+// Nothing is created or appended. Returns false with the reason in job.LastErrorText.
+bool LayOutOutput(TCustomFFmpeg& job, const std::string& fileName);
+
 struct InputKinds {
   bool video = false;
   bool audio = false;

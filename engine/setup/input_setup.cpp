@@ -147,6 +147,13 @@ void SetUpStreams(TCustomFFmpeg& job, const std::string& fileName, const ForcedD
   }
 }
 
+bool LookUpForcedDecoders(TCustomFFmpeg& job, ForcedDecoders& forced) {
+  const OptionState& s = job.settings;
+  return LookupCodec(job, s.videoCodecName, AVMEDIA_TYPE_VIDEO, false, forced.video) &&
+         LookupCodec(job, s.audioCodecName, AVMEDIA_TYPE_AUDIO, false, forced.audio) &&
+         LookupCodec(job, s.subtitleCodecName, AVMEDIA_TYPE_SUBTITLE, false, forced.subtitle);
+}
+
 bool OpenInputFile(TCustomFFmpeg& job, const std::string& fileName) {
   OptionState& s = job.settings;
   if (job.inputFiles.size() >= static_cast<size_t>(kMaxFiles)) {
@@ -161,11 +168,7 @@ bool OpenInputFile(TCustomFFmpeg& job, const std::string& fileName) {
   ApplyRecordedOptions(job, prepared.get(), s.formatTemplate.get(), kDecodingMask);
 
   ForcedDecoders forced;
-  if (!LookupCodec(job, s.videoCodecName, AVMEDIA_TYPE_VIDEO, false, forced.video) ||
-      !LookupCodec(job, s.audioCodecName, AVMEDIA_TYPE_AUDIO, false, forced.audio) ||
-      !LookupCodec(job, s.subtitleCodecName, AVMEDIA_TYPE_SUBTITLE, false, forced.subtitle)) {
-    return false;
-  }
+  if (!LookUpForcedDecoders(job, forced)) return false;
   prepared->video_codec_id = forced.video.id;
   prepared->audio_codec_id = forced.audio.id;
   prepared->subtitle_codec_id = forced.subtitle.id;
@@ -220,6 +223,11 @@ bool OpenInputFile(TCustomFFmpeg& job, const std::string& fileName) {
 }
 
 }  // namespace
+
+bool CheckForcedDecoders(TCustomFFmpeg& job) {
+  ForcedDecoders forced;
+  return LookUpForcedDecoders(job, forced);
+}
 
 bool OpenInput(TCustomFFmpeg& job, const std::string& fileName) {
   bool opened = false;

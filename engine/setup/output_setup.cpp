@@ -153,7 +153,9 @@ DictionaryPtr MuxerOptions(const TCustomFFmpeg& job, const AVOutputFormat* forma
   return DictionaryPtr(list);
 }
 
-void CreateOutputFile(TCustomFFmpeg& job, const std::string& fileName) {
+// Lays out the output of the option state for fileName; with `create` also opens the file for
+// writing and appends it to the job's outputs.
+void SetUpOutputFile(TCustomFFmpeg& job, const std::string& fileName, bool create) {
   OptionState& s = job.settings;
   if (job.outputFiles.size() >= static_cast<size_t>(kMaxFiles)) {
     throw OutputFailure(StrPrintf("Too many output files (at most %d)", kMaxFiles));
@@ -168,7 +170,8 @@ void CreateOutputFile(TCustomFFmpeg& job, const std::string& fileName) {
     throw OutputFailure(StrPrintf("Unable to find a suitable output format for '%s'", fileName.c_str()));
   }
   OutputFile file;
-  file.fileName = fileName;
+  // A lay-out alone leaves whatever has this name alone when it is closed.
+  if (create) file.fileName = fileName;
   if (file.session.Create(fileName, format) < 0) throw std::bad_alloc();
   AVFormatContext* context = file.Context();
   try {
@@ -176,6 +179,10 @@ void CreateOutputFile(TCustomFFmpeg& job, const std::string& fileName) {
     WriteMetadata(s, context);
     if (NeedsNumberPattern(format) && av_filename_number_test(fileName.c_str()) == 0) {
       throw OutputFailure(LibraryErrorText(fileName, kMissingNumberPattern));
+    }
+    if (!create) {
+      CloseOutputFile(file);
+      return;
     }
     // Without an interrupt check: a stopped run still writes its trailer.
     if (file.session.OpenFile() < 0) {
@@ -191,6 +198,19 @@ void CreateOutputFile(TCustomFFmpeg& job, const std::string& fileName) {
   }
   MapToConvertedPrograms(job, 0);
   UseMappedProgramTimes(job);
+}
+
+bool SetUpOutput(TCustomFFmpeg& job, const std::string& fileName, bool create) {
+  bool created = false;
+  try {
+    SetUpOutputFile(job, fileName, create);
+    created = true;
+  } catch (const std::exception& error) {
+    job.LastErrorText = error.what();
+  }
+  job.settings.forcedInputFormat = nullptr;
+  job.settings.forcedOutputFormat = nullptr;
+  return created;
 }
 
 }  // namespace
@@ -222,16 +242,11 @@ InputKinds CheckInputs(const TCustomFFmpeg& job) {
 }
 
 bool CreateOutput(TCustomFFmpeg& job, const std::string& fileName) {
-  bool created = false;
-  try {
-    CreateOutputFile(job, fileName);
-    created = true;
-  } catch (const std::exception& error) {
-    job.LastErrorText = error.what();
-  }
-  job.settings.forcedInputFormat = nullptr;
-  job.settings.forcedOutputFormat = nullptr;
-  return created;
+  return SetUpOutput(job, fileName, true);
+}
+
+bool LayOutOutput(TCustomFFmpeg& job, const std::string& fileName) {
+  return SetUpOutput(job, fileName, false);
 }
 
 }  // namespace quorbel

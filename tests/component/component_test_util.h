@@ -20,6 +20,7 @@
 
 #include "component/ffmpeg_job.h"
 #include "component/job_runner.h"
+#include "component/transcoder_internals.h"
 #include "job/pause_gate.h"
 #include "quorbel/exceptions.h"
 #include "quorbel/fixtures.h"
@@ -59,11 +60,11 @@ class Steps {
 
 class InspectableTranscoder : public TTranscoder {
  public:
-  using TCustomTranscoder::Jobs;
-  using TCustomTranscoder::Pause;
-  using TCustomTranscoder::SetJobRunner;
   using TTranscoder::TTranscoder;
   ~InspectableTranscoder() override { StopAndWaitForJobs(); }
+  TFFmpegList& Jobs() { return TranscoderInternals::Jobs(*this); }
+  void SetJobRunner(const JobRunner& runner) { TranscoderInternals::SetJobRunner(*this, runner); }
+  PauseGate& Pause() { return TranscoderInternals::Pause(*this); }
 };
 
 // What a run saw when it began.
@@ -198,6 +199,15 @@ class EventRecorder {
       logs_.push_back({index, level, text});
       changed_.notify_all();
     };
+    component.OnJobEnd = [this](int32_t index, const JobOutcome& outcome) {
+      std::lock_guard lock(mutex_);
+      outcomes_.emplace(index, outcome);
+    };
+  }
+  // How job `index` ended; its OnJobEnd comes before the end of the batch.
+  JobOutcome OutcomeOf(int32_t index) const {
+    std::lock_guard lock(mutex_);
+    return outcomes_.at(index);
   }
   // Called inside OnTerminate (under the component's critical section).
   void OnEachTerminate(std::function<void(int32_t index)> action) {
@@ -231,11 +241,15 @@ class EventRecorder {
     std::lock_guard lock(mutex_);
     return logs_;
   }
-  // The lines a job (or -1) got, in order.
+  // The lines a job (or -1) got, in order, without the description of its input that opening
+  // it logs ("Input #0, ..." and the indented lines after it).
   std::vector<LogEvent> LogsOf(int32_t index) const {
     std::vector<LogEvent> lines;
+    bool inDescription = false;
     for (const LogEvent& event : Logs()) {
-      if (event.index == index) lines.push_back(event);
+      if (event.index != index) continue;
+      inDescription = event.text.starts_with("Input #") || (inDescription && event.text.starts_with(' '));
+      if (!inDescription) lines.push_back(event);
     }
     return lines;
   }
@@ -245,6 +259,7 @@ class EventRecorder {
   std::condition_variable changed_;
   std::vector<TerminateEvent> terminates_;    // guarded by mutex_
   std::vector<LogEvent> logs_;                // guarded by mutex_
+  std::map<int32_t, JobOutcome> outcomes_;    // guarded by mutex_
   std::function<void(int32_t)> onTerminate_;  // guarded by mutex_
 };
 

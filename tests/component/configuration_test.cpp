@@ -67,12 +67,12 @@ TEST_F(ConfigurationTest, TheRecordsFileNameWinsAndAnEmptyOneTakesTheArgument) {
 
   options.FileName = fixtures::Path(Fixture::kMp3Only);
   ASSERT_EQ(component_.AddJob(fixtures::Path(Fixture::kWavPcm), &options), 1);
-  EXPECT_EQ(Job(1).inputFiles.at(0).fileName, fixtures::Path(Fixture::kMp3Only));
+  EXPECT_EQ(Job(1).InputFileName, fixtures::Path(Fixture::kMp3Only));
 
   TOutputOptions output;
   output.FileName = folder_.Path("named.wav");
   ASSERT_TRUE(component_.SetJobOutput(0, folder_.Path("ignored.wav"), &output)) << component_.LastError();
-  EXPECT_EQ(Job(0).outputFiles.at(0).fileName, folder_.Path("named.wav"));
+  EXPECT_EQ(Job(0).OutputFileName, folder_.Path("named.wav"));
 }
 
 TEST_F(ConfigurationTest, SetJobOutputFailuresReachLastError) {
@@ -110,8 +110,8 @@ TEST_F(ConfigurationTest, SetJobOutputFailuresReachLastError) {
   EXPECT_TRUE(Job(0).outputFiles.empty());
 }
 
-// "ab=abc": by default the engine says so once (the libraries once too) and the job goes on with
-// the encoder's own bit rate; with StrictOptions the setup fails on it.
+// "ab=abc": by default the job is accepted (the run logs the value and goes on with the encoder's
+// own bit rate); with StrictOptions the setup fails on it.
 TEST_F(ConfigurationTest, ALibraryRejectedValueIsLoggedOnceOrRefusedWhenStrict) {
   std::vector<std::string> lines;
   component_.OnLog = [&lines](int32_t, TLogLevel, const std::string& text) { lines.push_back(text); };
@@ -124,9 +124,7 @@ TEST_F(ConfigurationTest, ALibraryRejectedValueIsLoggedOnceOrRefusedWhenStrict) 
 
   ASSERT_EQ(component_.AddJob(fixtures::Path(Fixture::kWavPcm), nullptr), 0);
   ASSERT_TRUE(component_.SetJobOutput(0, folder_.Path("lenient.mp2"), &options)) << component_.LastError();
-  EXPECT_EQ(count("Invalid value 'abc' for option 'ab'"), 1);
-  EXPECT_EQ(count("Unable to parse option value"), 1);
-  EXPECT_EQ(Job(0).outputFiles.size(), 1u);
+  EXPECT_EQ(count("Invalid value"), 0) << "the check logs nothing: the run will";
 
   lines.clear();
   component_.SetStrictOptions(true);
@@ -135,7 +133,6 @@ TEST_F(ConfigurationTest, ALibraryRejectedValueIsLoggedOnceOrRefusedWhenStrict) 
   EXPECT_EQ(component_.LastError(), "Invalid value 'abc' for option 'ab'");
   EXPECT_TRUE(component_.LastErrorIsRejectedOption());
   EXPECT_EQ(count("Invalid value"), 0) << "the failure says it, not the log";
-  EXPECT_TRUE(Job(1).outputFiles.empty());
   options.ExtOptions = "ab=64000";
   EXPECT_TRUE(component_.SetJobOutput(1, folder_.Path("strict.mp2"), &options)) << component_.LastError();
 }
@@ -173,7 +170,6 @@ TEST_F(ConfigurationTest, TheOutputRecordsHookFlagsChooseTheHook) {
   EXPECT_EQ(beforeHookCalls, (std::vector<std::tuple<int32_t, int64_t>>{{1, 40000}}));
 
   EXPECT_FALSE(Job(2).CustomHookCallback || Job(2).BeforeHookCallback);
-  EXPECT_EQ(Job(2).hooks.HookRanges, (std::vector<THookRange>{{0, 1000000}}));
 }
 
 TEST_F(ConfigurationTest, ProgressReachesOnProgressWithTheJobsIndex) {

@@ -143,17 +143,19 @@ TEST_F(PipelineRunsTest, AFailingRunReportsItsMessageOnceAndEndsWithTheException
 }
 
 // A pipe that keeps its writer but gets no more data: reading it waits for ever unless the read
-// is asked to give up. Writes a whole fixture into the pipe at `path` and keeps the writing end
-// open while it lives.
+// is asked to give up. Writes a fixture (its first `bytes`, or all of it) into the pipe at `path`
+// and keeps the writing end open while it lives.
 class StalledPipe {
  public:
-  StalledPipe(const std::string& path, Fixture content) {
+  StalledPipe(const std::string& path, Fixture content, size_t bytes = SIZE_MAX) {
     EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
     // Read and write: opening never waits for a reader, and the pipe never sees its writer go.
     fd_ = open(path.c_str(), O_RDWR);
     EXPECT_GE(fd_, 0);
     std::ifstream file(fixtures::Path(content), std::ios::binary);
-    const std::vector<char> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<char> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_GE(data.size(), bytes == SIZE_MAX ? 0 : bytes);
+    data.resize(std::min(bytes, data.size()));
     // Room for all of it, so that writing never waits for the reader.
     EXPECT_GE(fcntl(fd_, F_SETPIPE_SZ, static_cast<int>(data.size()) * 2), static_cast<int>(data.size()));
     EXPECT_EQ(write(fd_, data.data(), data.size()), static_cast<ssize_t>(data.size()));
@@ -188,6 +190,23 @@ TEST_F(PipelineRunsTest, StopEndsAJobWhoseReadWaitsOnAPipeNobodyWrites) {
   const ReadBack output = ReadFile(folder_.Path("out.wav"));
   ASSERT_TRUE(output.opened);
   EXPECT_GT(output.PacketsOf(0), 0) << "what was read before the stop is written";
+}
+
+TEST_F(PipelineRunsTest, StopEndsAJobWhoseOpenWaitsOnAStalledPipe) {
+  // Too little of a program stream to tell its streams: opening the input waits for more.
+  const StalledPipe pipe(folder_.Path("input.mpg"), Fixture::kMpegPsMpeg2Mp2, 4 * 1024);
+  ASSERT_EQ(component_.AddJob(folder_.Path("input.mpg"), nullptr), 0) << component_.LastError();
+  ASSERT_TRUE(component_.SetJobOutput(0, folder_.Path("out.mp4"), nullptr)) << component_.LastError();
+  component_.StartJobs(1);
+  pipe.AwaitDrained();
+  component_.StopJobs();
+  events_.AwaitBatchEnd();
+  EXPECT_EQ(events_.Terminates().front(), (TerminateEvent{0, false, false, "", {}}));
+  const JobOutcome outcome = events_.OutcomeOf(0);
+  EXPECT_EQ(outcome.kind, JobOutcome::Kind::kStopped);
+  EXPECT_TRUE(outcome.started);
+  EXPECT_EQ(outcome.outputFile, "");
+  EXPECT_FALSE(std::filesystem::exists(folder_.Path("out.mp4"))) << "no output before the input opened";
 }
 
 TEST_F(PipelineRunsTest, DestroyingTheComponentEndsAJobWhoseReadWaitsOnAPipe) {

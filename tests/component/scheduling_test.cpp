@@ -316,9 +316,9 @@ TEST_F(SchedulingTest, DeleteJobRenumbersTheJobsAfterIt) {
   component_->DeleteJob(0);
   ASSERT_EQ(component_->JobCount(), 2);
   EXPECT_EQ(Job(0).Index, 0);
-  EXPECT_EQ(Job(0).inputFiles.at(0).fileName, inputs[1]);
+  EXPECT_EQ(Job(0).InputFileName, inputs[1]);
   EXPECT_EQ(Job(1).Index, 1);
-  EXPECT_EQ(Job(1).inputFiles.at(0).fileName, inputs[2]);
+  EXPECT_EQ(Job(1).InputFileName, inputs[2]);
 
   component_->DeleteJob(2);
   EXPECT_EQ(component_->LastError(), "List index out of bounds (2)");

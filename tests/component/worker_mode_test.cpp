@@ -150,8 +150,8 @@ TEST_F(WorkerModeTest, FailuresInTheWorkerAreReportedAndLoggedOnce) {
     std::string inMessage;
   } cases[] = {
       // The worker's own setup: plug-ins load in the worker only.
-      {"a plug-in that cannot be loaded", "vhook=" + folder_.Path("no-such-plugin.so") + "\n",
-       "no-such-plugin.so"},
+      {"a plug-in that does not load", std::string("vhook=") + QUORBEL_TEST_HOOK_FAILING + "\n",
+       "Failed to add video hook function"},
       // The run: the encoder refuses an intra DC precision beyond what MPEG-4 takes when the codecs
       // are opened.
       {"an encoder that does not open", "dc=24\n", "Error while opening codec"},

@@ -11,45 +11,121 @@
 namespace quorbel::worker {
 namespace {
 
-TEST(WorkerProtocolTest, JobDescriptionTravelsByteForByte) {
+// The number of fields of an aggregate: how many initializers it takes.
+struct AnyField {
+  template <typename Field>
+  operator Field&() const;  // NOLINT: converts to every field; only ever unevaluated
+};
+template <typename Record, typename... Fields>
+constexpr size_t FieldCount() {
+  if constexpr (requires { Record{Fields{}..., AnyField{}}; }) {
+    return FieldCount<Record, Fields..., AnyField>();
+  } else {
+    return sizeof...(Fields);
+  }
+}
+
+// A field added to a record must be given a value below that is not its default, so that the
+// round trip shows whether it travels.
+static_assert(FieldCount<TInputOptions>() == 5);
+static_assert(FieldCount<TOutputOptions>() == 58);
+static_assert(FieldCount<JobSpec>() == 4);
+static_assert(FieldCount<JobDescription>() == 6);
+
+template <size_t Capacity>
+FixedText<Capacity> Text(const std::string& text) {
+  FixedText<Capacity> fixed;
+  fixed.Assign(text);
+  return fixed;
+}
+
+// Every field differs from its default; names and texts are bytes that are not UTF-8.
+JobDescription EveryFieldSet() {
   JobDescription job;
-  // Not UTF-8: a file name in another encoding, and metadata cut in the middle of a character.
-  job.inputFile = "/media/caf\xe9 \"quoted\"\n.avi";
-  job.input.ExtOptions = "ss=5\nre\n";
-  job.input.StartTime = 1500;
-  job.outputFile = "/out/\xff\xfe.mp4";
-  job.output.ExtOptions = "vhook=/p/hook.so|1\nvcodec=mpeg4\n";
-  job.output.Title.Assign("\xc3\xa9t\xc3");
-  job.output.PadColor = 0xFF00FF;
-  job.output.Timestamp = 45000.25;
-  job.output.CustomHook = true;
+  job.spec.inputFile = "/media/caf\xe9 \"quoted\"\n.avi";
+  job.spec.input = {.FileName = "/media/\xfe.ts",
+                    .ForceFormat = "mpegts",
+                    .StartTime = 1500,
+                    .ProgramID = 3,
+                    .ExtOptions = "ss=5\nre\n"};
+  job.spec.outputFile = "/out/\xff\xfe.mp4";
+  job.spec.output = {.FileName = "/out/other.mp4",
+                     .ForceFormat = "mp4",
+                     .PacketSize = 2048,
+                     .MuxRate = 10080000,
+                     .MuxDelay = 0.7f,
+                     .MuxPreload = 0.5f,
+                     .AudioCodec = "aac",
+                     .DisableAudio = true,
+                     .AudioVolume = 512,
+                     .AudioChannels = 2,
+                     .AudioSampleRate = 48000,
+                     .AudioBitrate = 128000,
+                     .AudioBitrateTolerance = 4000,
+                     .AudioLanguage = "eng",
+                     .AudioSyncMethod = 1,
+                     .AudioTag = "mp4a",
+                     .VideoCodec = "mpeg4",
+                     .DisableVideo = true,
+                     .FrameRate = "25",
+                     .FrameSize = "320x240",
+                     .FrameAspectRatio = "4:3",
+                     .CropTop = 2,
+                     .CropBottom = 4,
+                     .CropLeft = 6,
+                     .CropRight = 8,
+                     .PadTop = 10,
+                     .PadBottom = 12,
+                     .PadLeft = 14,
+                     .PadRight = 16,
+                     .PadColor = 0xFF00FF,
+                     .GOPSize = 12,
+                     .VideoBitrate = 800000,
+                     .VideoMaxRate = 900000,
+                     .VideoMinRate = 100000,
+                     .VideoBitrateTolerance = 5000,
+                     .VideoBufSize = 224,
+                     .VideoSyncMethod = 2,
+                     .VideoTag = "XVID",
+                     .DisableSubtitle = true,
+                     .SubtitleLanguage = "ger",
+                     .CopyTimestamps = true,
+                     .RecordingTime = 60000,
+                     .Timestamp = 45000.25,
+                     .Year = 2009,
+                     .Track = 7,
+                     .Title = Text<512>("\xc3\xa9t\xc3"),
+                     .Author = Text<512>("author"),
+                     .Rights = Text<512>("rights"),
+                     .Comment = Text<512>("comment"),
+                     .Album = Text<512>("album"),
+                     .Genre = Text<32>("genre"),
+                     .Target = 3,
+                     .TargetNorm = 2,
+                     .TargetNormDefault = 2,
+                     .CustomHook = true,
+                     .BeforeHook = true,
+                     .HookRangeText = "0-1000,2000-3000",
+                     .ExtOptions = "vhook=/p/hook.so|1\nvcodec=mpeg4\n"};
   job.logLevel = llDebug;
+  job.progressIntervalMs = 250;
   job.codecThreads = 3;
   job.priority = tpIdle;
   job.strictOptions = true;
+  return job;
+}
 
+TEST(WorkerProtocolTest, EveryFieldOfTheDescriptionTravelsByteForByte) {
+  const JobDescription job = EveryFieldSet();
+  ASSERT_NE(job, JobDescription());
   const std::string line = EncodeJob(job);
   EXPECT_EQ(line.find('\n'), std::string::npos);
-  const JobDescription back = DecodeJob(line);
-  EXPECT_EQ(back.inputFile, job.inputFile);
-  EXPECT_EQ(back.input.ExtOptions, job.input.ExtOptions);
-  EXPECT_EQ(back.input.StartTime, 1500);
-  EXPECT_EQ(back.outputFile, job.outputFile);
-  EXPECT_EQ(back.output.ExtOptions, job.output.ExtOptions);
-  EXPECT_EQ(back.output.Title.Str(), job.output.Title.Str());
-  EXPECT_EQ(back.output.PadColor, job.output.PadColor);
-  EXPECT_DOUBLE_EQ(back.output.Timestamp, job.output.Timestamp);
-  EXPECT_EQ(back.output.AudioVolume, -1);
-  // Hook events belong to the component's process.
-  EXPECT_FALSE(back.output.CustomHook);
-  EXPECT_EQ(back.logLevel, llDebug);
-  EXPECT_EQ(back.codecThreads, 3);
-  EXPECT_EQ(back.priority, tpIdle);
-  EXPECT_TRUE(back.strictOptions);
+  EXPECT_EQ(DecodeJob(line), job);
+  EXPECT_EQ(DecodeJob(EncodeJob(JobDescription())), JobDescription());
 }
 
 TEST(WorkerProtocolTest, MalformedDescriptionsAreRefused) {
-  for (const std::string line : {"", "{", "[]", "{\"input_file\":1}", "{\"input_file\":\"\\u0100\"}"}) {
+  for (const std::string line : {"", "{", "[]", "{\"job\":1}", "{\"job\":{\"inputFile\":\"\\u0100\"}}"}) {
     EXPECT_THROW(DecodeJob(line), FFMpegException) << line;
   }
 }
@@ -74,12 +150,19 @@ TEST(WorkerProtocolTest, EventsReadBackAndForeignLinesAreIgnored) {
   EXPECT_EQ(log->level, llQuiet);
   EXPECT_EQ(log->text, "The input \xef\xbf\xbd failed");
 
-  const std::optional<Event> end = DecodeEvent(TerminateEvent({false, true, "broken"}));
+  const std::optional<Event> end =
+      DecodeEvent(TerminateEvent({false, true, "broken", JobOutcome::Failure::kOutput, ""}));
   ASSERT_TRUE(end);
   EXPECT_EQ(end->kind, Event::Kind::kTerminate);
   EXPECT_FALSE(end->end.finished);
   EXPECT_TRUE(end->end.exception);
   EXPECT_EQ(end->end.message, "broken");
+  EXPECT_EQ(end->end.reason, JobOutcome::Failure::kOutput);
+  EXPECT_EQ(end->end.output, "");
+  const std::optional<Event> done = DecodeEvent(TerminateEvent({true, false, "", {}, "/out/a.mp4"}));
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->end.output, "/out/a.mp4");
+  EXPECT_EQ(done->end.reason, JobOutcome::Failure::kNone);
 
   for (const std::string line :
        {"", "garbage", "[1,2]", "{\"event\":\"summary\",\"done\":1}", "{\"event\":\"terminate\",\"job\":-1}",

@@ -143,17 +143,20 @@ TEST_F(FaultTest, AnInputDeletedWhileItIsReadIsStillReadToItsEnd) {
 }
 
 // AVI outputs: Matroska refuses copied MPEG-2 packets that carry no presentation time. The files
-// are cut once their jobs have opened them (and read their headers), before the runs read on:
-// with parallel jobs a log line is no hook into a job's thread, since it may reach its handler
-// from another job's thread later.
+// are cut once their jobs have opened them (and read their headers), in the job's thread before
+// the run reads on: with parallel jobs a log line is no hook into a job's thread, since it may
+// reach its handler from another job's thread later.
 TEST_F(FaultTest, AnInputCutShortWhileItIsReadEndsTheRunWithWhatWasRead) {
   const std::vector<Fixture> inputs{Fixture::kPal720x576, Fixture::kMp4H264Aac, Fixture::kMpegPsMpeg2Mp2};
   for (const Fixture fixture : inputs) {
     const std::string name = fixtures::Info(fixture).fileName;
-    const std::string input = OwnCopy(fixture, name);
-    AddCopyJob(input, folder_.Path(name + ".avi"));
-    fs::resize_file(input, fs::file_size(input) / 5);
+    AddCopyJob(OwnCopy(fixture, name), folder_.Path(name + ".avi"));
   }
+  component_.SetJobRunner({[pipeline = PipelineRunner()](TCustomFFmpeg& custom) {
+    const std::string& input = static_cast<TFFmpeg&>(custom).InputFileName;
+    fs::resize_file(input, fs::file_size(input) / 5);
+    pipeline.transcode(custom);
+  }});
   RunAll(2);
   for (int32_t index = 0; index < static_cast<int32_t>(inputs.size()); ++index) {
     const std::string name = fixtures::Info(inputs[index]).fileName;
@@ -173,24 +176,36 @@ TEST_F(FaultTest, AnInputCutShortWhileItIsReadEndsTheRunWithWhatWasRead) {
   }
 }
 
-TEST_F(FaultTest, AFrameHookPlugInThatDoesNotLoadFailsItsJobsSetupAndNothingElse) {
+TEST_F(FaultTest, AFrameHookPlugInThatDoesNotLoadFailsItsJobAndNothingElse) {
   const std::string input = fixtures::Path(Fixture::kAviMpeg4Mp3);
-  for (const std::string& hook :
-       {std::string(QUORBEL_HOOK_FAILING), std::string(QUORBEL_HOOK_NO_PROCESS) + " arg",
-        folder_.Path("missing_hook.so")}) {
-    SCOPED_TRACE(hook);
+  // A module path that leads nowhere is refused at once: nothing has to be loaded to tell.
+  const std::string missing = folder_.Path("missing_hook.so");
+  const int32_t refused = component_.AddJob(input, nullptr);
+  ASSERT_GE(refused, 0);
+  TOutputOptions options;
+  options.ExtOptions = "vhook=" + missing;
+  EXPECT_FALSE(component_.SetJobOutput(refused, folder_.Path("hooked.mkv"), &options));
+  EXPECT_EQ(component_.LastError(), "Failed to add video hook function: " + missing);
+  component_.DeleteJob(refused);
+  // Modules that are there load when their job runs: one that fails there fails that job alone.
+  const std::vector<std::string> hooks{QUORBEL_HOOK_FAILING, std::string(QUORBEL_HOOK_NO_PROCESS) + " arg"};
+  for (size_t n = 0; n < hooks.size(); ++n) {
     const int32_t index = component_.AddJob(input, nullptr);
-    ASSERT_GE(index, 0);
-    TOutputOptions options;
-    options.ExtOptions = "vhook=" + hook;
-    EXPECT_FALSE(component_.SetJobOutput(index, folder_.Path("hooked.mkv"), &options));
-    EXPECT_EQ(component_.LastError(), "Failed to add video hook function: " + hook);
-    component_.DeleteJob(index);
+    ASSERT_EQ(index, static_cast<int32_t>(n));
+    options.ExtOptions = "vhook=" + hooks[n];
+    ASSERT_TRUE(component_.SetJobOutput(index, folder_.Path("hooked" + std::to_string(n) + ".mkv"), &options))
+        << component_.LastError();
   }
-  EXPECT_FALSE(fs::exists(folder_.Path("hooked.mkv")));
-  const int32_t index = AddCopyJob(input, folder_.Path("after.mkv"));
+  const int32_t after = AddCopyJob(input, folder_.Path("after.mkv"));
   RunAll(1);
-  EXPECT_EQ(EndOf(index), (TerminateEvent{index, true, false, "", {}}));
+  for (size_t n = 0; n < hooks.size(); ++n) {
+    SCOPED_TRACE(hooks[n]);
+    const auto index = static_cast<int32_t>(n);
+    EXPECT_EQ(EndOf(index),
+              (TerminateEvent{index, false, true, "Failed to add video hook function: " + hooks[n], {}}));
+    EXPECT_FALSE(fs::exists(folder_.Path("hooked" + std::to_string(n) + ".mkv")));
+  }
+  EXPECT_EQ(EndOf(after), (TerminateEvent{after, true, false, "", {}}));
 }
 
 // Parallel jobs while another thread pauses, resumes and finally stops them at random: every

@@ -105,9 +105,10 @@ TEST(PlayRun, EveryRealSampleEndsWithoutACrashOrAHang) {
     played += report.played ? 1 : 0;
     for (const player::StreamReport& stream : report.streams) EXPECT_EQ(stream.stats.outOfOrder, 0);
   }
-  EXPECT_EQ(files, 18);
-  // Only the broken ones do not play.
-  EXPECT_GE(played, 15);
+  // The folder grows as samples are added; at least the first eighteen are there.
+  EXPECT_GE(files, 18);
+  // Only the broken ones (three) do not play.
+  EXPECT_GE(played, files - 3);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ struct FixedText {
   void Assign(const std::string& text);
   std::string Str() const;
   bool Empty() const { return chars[0] == '\0'; }
+  bool operator==(const FixedText&) const = default;
 };
 
 struct TInputOptions {
@@ -31,6 +32,7 @@ struct TInputOptions {
   std::string ExtOptions;   // option text, applied first
 
   void Reset() { *this = TInputOptions(); }
+  bool operator==(const TInputOptions&) const = default;
 };
 
 // Integer fields apply when > 0 (or >= 0 where noted), strings when not empty; see the
@@ -93,6 +95,7 @@ struct TOutputOptions {
   std::string ExtOptions;
 
   void Reset() { *this = TOutputOptions(); }
+  bool operator==(const TOutputOptions&) const = default;
 };
 
 template <size_t Capacity>

@@ -1,28 +1,31 @@
 // TTranscoder: the engine as a component. A caller adds one job per input file (AddJob), gives it
 // an output (SetJobOutput), starts the jobs (StartJobs) and learns of their progress, log lines
-// and end through events. Jobs run in worker threads of their own, or one after another in the
-// caller's thread.
+// and end through events. Adding a job and giving it its output check the job without opening
+// any media; the job opens its input and creates its output when it runs, in a worker thread of
+// its own, in the caller's thread, or (worker mode) in a process of its own.
 //
 // Threads. Configuration calls (LoadLibraries, AddJob, SetJobOutput, DeleteJob, ClearJobs,
 // property setters, assigning events) belong to one thread, the caller's. StartJobs, StopJobs,
-// PauseJobs and ResumeJobs may come from any thread, also from a handler. Events run in the thread
-// that produces them, mostly a job's thread. OnLog, OnProgress and OnTerminate never overlap: while
-// one handler runs, events raised by other threads wait in a queue and run, in order, in the
-// thread of that handler once it returns, so a slow handler holds up no job and no configuration
-// call. No engine lock is held while a handler runs. Handlers must not throw, must not call the
-// configuration calls (post them to the caller's loop instead) and must not destroy the component.
+// StopJob, PauseJobs and ResumeJobs may come from any thread, also from a handler. Events run in
+// the thread that produces them, mostly a job's thread. OnLog, OnProgress, OnTerminate and
+// OnJobEnd never overlap: while one handler runs, events raised by other threads wait in a queue
+// and run, in order, in the thread of that handler once it returns, so a slow handler holds up no
+// job and no configuration call. No engine lock is held while a handler runs. Handlers must not
+// throw, must not call the configuration calls (post them to the caller's loop instead) and must
+// not destroy the component.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
 #include "quorbel/bitmap.h"
 #include "quorbel/hook_action.h"
+#include "quorbel/job_outcome.h"
+#include "quorbel/job_spec.h"
 #include "quorbel/library_binding.h"
 #include "quorbel/options.h"
 #include "quorbel/probe.h"
@@ -30,12 +33,7 @@
 
 namespace quorbel {
 
-class EventDelivery;
-class PauseGate;
 class TFFmpeg;
-class TFFmpegList;
-struct JobRunner;
-struct LoopToken;
 
 // The library's numeric log level is always the ordinal minus one (-1 ... 3).
 enum TLogLevel : int32_t { llQuiet = 0, llError = 1, llInfo = 2, llDebug = 3, llAll = 4 };
@@ -55,6 +53,8 @@ using TProgressEvent =
 // StartJobs call: (-1, true, false, "").
 using TTerminateEvent =
     std::function<void(int32_t AIndex, bool AFinished, bool AException, const std::string& AMessage)>;
+// After every job, right after its OnTerminate and in the same delivery: how it ended.
+using TJobEndEvent = std::function<void(int32_t AIndex, const JobOutcome& AOutcome)>;
 
 class TCustomTranscoder {
  public:
@@ -77,6 +77,10 @@ class TCustomTranscoder {
   // Threads of each decoder and encoder; 0 (the default) = one per core. Negative values store 0.
   int32_t CodecThreads() const { return codecThreads_; }
   void SetCodecThreads(int32_t threads) { codecThreads_ = threads < 0 ? 0 : threads; }
+  // Milliseconds a job that StartJobs(n > 0) starts in the place of one that ended waits before
+  // it opens its files (a stop request ends the wait); 0, the default, starts it at once.
+  int32_t JobStartDelay() const { return jobStartDelayMs_; }
+  void SetJobStartDelay(int32_t delayMs) { jobStartDelayMs_ = delayMs < 0 ? 0 : delayMs; }
   std::string Version() const { return "2.0b"; }
   const std::string& About() const { return about_; }
   void SetAbout(const std::string& about) { about_ = about; }
@@ -93,15 +97,14 @@ class TCustomTranscoder {
   void SetStrictOptions(bool strict) { strictOptions_ = strict; }
   TAVProbe& Probe() { return *probe_; }
   // Worker mode. With the path of the worker program (quorbel-worker, see worker_program.h) each
-  // started job runs in a child process of its own, so that a crash while converting (a decoder,
-  // a frame-hook plug-in) fails that job alone, with "The conversion process crashed (signal
-  // 11)" or the like, and its incomplete output removed. Events, StopJobs, PauseJobs and
-  // ResumeJobs behave as in this process. "vhook" plug-ins load in the worker only, so one that
-  // cannot be loaded fails its job when it starts, not SetJobOutput. Jobs with hook events
-  // (OnBeforeHook, OnCustomHook: their frames come to this process) and jobs that read or write
-  // standard input or output or a pipe still run here; which is settled by SetJobOutput. No
-  // worker outlives the job's thread, nor this process. Empty (the default): every job runs in
-  // this process. Replaces a SetJobRunner.
+  // started job runs in a child process of its own, which opens its files, so that a crash while
+  // converting (a decoder, a frame-hook plug-in) fails that job alone, with "The conversion
+  // process crashed (signal 11)" or the like, and its incomplete output removed; this process
+  // opens none of the job's media. Events, StopJobs, PauseJobs and ResumeJobs behave as in this
+  // process. Jobs with hook events (OnBeforeHook, OnCustomHook: their frames come to this
+  // process) and jobs that read or write standard input or output or a pipe still run here;
+  // which is settled by SetJobOutput. No worker outlives the job's thread, nor this process.
+  // Empty (the default): every job runs in this process.
   const std::string& WorkerProgram() const { return workerProgram_; }
   void SetWorkerProgram(const std::string& program);
   int32_t JobCount() const;
@@ -112,26 +115,35 @@ class TCustomTranscoder {
   bool LoadLibraries(const std::string& Folder, bool NumberedNames);
   bool LoadLibraries(const std::string& Folder, bool NumberedNames, const binding::VersionSource& versions);
 
-  // Creates a job for `FileName` configured by `Options` (may be null: defaults) and opens its
-  // input. Returns its Index, or -1 with LastError set. An empty FileName in `Options` means
-  // `FileName`.
+  // Creates a job for `FileName` configured by `Options` (may be null: defaults). Returns its
+  // Index, or -1 with LastError set when the option text or a value is refused, or the input is
+  // missing or unreadable (a local file; other names are tried when the job runs). Nothing is
+  // opened: what opening the input finds wrong fails the job when it runs. An empty FileName in
+  // `Options` means `FileName`.
   int32_t AddJob(const std::string& FileName, const TInputOptions* Options);
-  // Applies `Options` (may be null: defaults) to job `Index` and creates its output file.
-  // Returns false with LastError set.
+  // Applies `Options` (may be null: defaults) to job `Index` and lays out its output without
+  // creating it. Returns false with LastError set when an option value is refused, the output
+  // would overwrite an input of a listed job, or the output's folder cannot be written to.
   bool SetJobOutput(int32_t Index, const std::string& FileName, const TOutputOptions* Options);
+  // AddJob and SetJobOutput in one: the job is listed only when both succeed. While the queue of
+  // StartJobs(n > 0) runs, the job joins it; after StopJobs, it ends at once as stopped.
+  int32_t AddJob(const JobSpec& Spec);
   // Frees job `Index` (stopping it first if it runs) and renumbers the jobs after it.
   void DeleteJob(int32_t Index);
   // Frees every job, clears LastError.
   void ClearJobs();
 
   // Starts the jobs in list order, at most `Parallel` at once, each in a thread of its own, the
-  // next one as soon as one ends. With Parallel <= 0 the jobs run one after another in the
-  // thread of the run loop, each begun from the loop 100 ms after the previous one ended.
+  // next one as soon as one ends; jobs added meanwhile join the queue. With Parallel <= 0 the
+  // jobs run one after another in the thread of the run loop, each begun from the loop 100 ms
+  // after the previous one ended.
   void StartJobs(int32_t Parallel);
-  // Asks every running job to stop at its next safe point (its output keeps its trailer); jobs
-  // not yet started never start and report OnTerminate(Index, false, false, "") from a
-  // short-lived thread. Ends a pause (PauseJobs) as well.
+  // Asks every running job to stop at its next safe point (its output keeps its trailer), also
+  // one that is still opening its input; jobs not yet started never start and report
+  // OnTerminate(Index, false, false, "") from a short-lived thread. Ends a pause (PauseJobs).
   void StopJobs();
+  // StopJobs for job `Index` alone; the others go on (and a pause holds).
+  void StopJob(int32_t Index);
   // Hold / release every job that runs in a thread of its own at its next safe point; a job that
   // starts in a thread of its own while the jobs are held waits at its first safe point. Jobs that
   // run in the caller's thread are not affected. A held job asked to stop goes on to its end.
@@ -143,15 +155,29 @@ class TCustomTranscoder {
   TLogEvent OnLog;
   TProgressEvent OnProgress;
   TTerminateEvent OnTerminate;
+  TJobEndEvent OnJobEnd;
 
  protected:
+  // For destructors: stops every running job and waits for its thread and for the delivery of
+  // the events it raised; afterwards no job starts, and later calls do nothing. Until it returns,
+  // jobs' threads call into this component, so a class deriving from this one calls it first
+  // thing in its own destructor: its part must not go while a job's thread still calls through it.
+  void StopAndWaitForJobs();
+
+ private:
+  struct State;
+  class ConfigLock;
+  friend class TranscoderInternals;
+  friend void RouteLibraryLine(TCustomTranscoder& component, std::thread::id thread, const void* codecOwner,
+                               int level, const std::string& text);
+
   // The jobs' callbacks end here. Hooks call their event directly; DoLog, DoProgress and
   // DoTerminate raise theirs through the component's event delivery. A null job: a line or end
-  // that belongs to no job.
+  // that belongs to no job. `level`: -1 the message of an exception that ended the job, 0 errors,
+  // 1 notices, 2 debug.
   virtual void DoBeforeHook(TFFmpeg& job, int64_t pts, THookAction& action);
   virtual void DoCustomHook(TFFmpeg& job, TBitmap& bitmap, int32_t frameNumber, int64_t pts, bool& update,
                             bool& stop);
-  // `level`: -1 the message of an exception that ended the job, 0 errors, 1 notices, 2 debug.
   virtual void DoLog(TFFmpeg* job, int level, const std::string& text);
   virtual void DoProgress(TFFmpeg& job, int32_t frameNumber, int32_t fps, int32_t currentDurationMs,
                           float quality, float bitRate, int64_t currentSizeBytes,
@@ -160,60 +186,27 @@ class TCustomTranscoder {
   // job reports the end of the batch.
   virtual void DoTerminate(TFFmpeg* job);
 
-  // For destructors: stops every running job and waits for its thread and for the delivery of
-  // the events it raised; afterwards no job starts, and later calls do nothing. Until it returns, jobs'
-  // threads call the Do* functions above, so a class deriving from this one calls it first thing in its own
-  // destructor: its part must not go while a job's thread still calls through it.
-  void StopAndWaitForJobs();
-
-  // The job list, for subclasses that inspect jobs. Only the configuring thread changes it.
-  TFFmpegList& Jobs() { return *jobs_; }
-  // Replaces what started jobs run (the engine's pipeline by default).
-  void SetJobRunner(const JobRunner& runner);
-  // The gate PauseJobs closes, for subclasses that wait until jobs are held.
-  PauseGate& Pause() { return *pause_; }
-
- private:
-  class ConfigLock;
-  friend void RouteLibraryLine(TCustomTranscoder& component, std::thread::id thread, const void* codecOwner,
-                               int level, const std::string& text);
-
-  // Runs `event` through the event delivery (deferred while this thread holds cs_).
+  // Runs `event` through the event delivery (deferred while this thread holds the configuration
+  // lock).
   void RaiseEvent(std::function<void()> event);
   void RaiseLog(int32_t index, int level, const std::string& text);
-  void StartNextJob();
-  void StartJob(int32_t index);
+  void StartNextJob(bool afterAnEnd);
+  void StartJob(int32_t index, bool afterAnEnd);
   void WireCallbacks(TFFmpeg& job);
-  // Whether writing `outputName` would overwrite what another listed job reads; says so in
-  // lastError_.
-  bool IsInputOfAnotherJob(const TFFmpeg& job, const std::string& outputName);
+  // Whether writing `outputName` would overwrite what a listed job (or `job` itself) reads; says
+  // so in lastError_.
+  bool OverwritesAnInput(const TFFmpeg& job, const std::string& outputName);
 
-  // Lock order: LoopToken (held by a loop task for a whole job run) -> cs_ -> {the TLogList lock,
-  // the pause gate's lock, the event queue's lock, the run loop's lock}. The log routing registry
-  // is only ever held alone. No lock is held while an event handler runs. cs_ is recursive: a job
-  // that fails to start ends from inside StartJobs, StopJobs or DoTerminate, which hold it already
-  // (its events wait until cs_ is let go).
-  mutable std::recursive_mutex cs_;
-  std::unique_ptr<TFFmpegList> jobs_;  // guarded by cs_ (changed only by the configuring thread)
-  std::unique_ptr<JobRunner> runner_;  // guarded by cs_
-  int32_t parallel_ = 0;               // guarded by cs_
-  int32_t pendingCount_ = 0;           // guarded by cs_
-  int32_t finishedCount_ = 0;          // guarded by cs_
-  int32_t nextJobIndex_ = -1;          // guarded by cs_
-  bool destroying_ = false;            // guarded by cs_
-  bool jobsJoined_ = false;            // the destroying thread's
-
-  RunLoop* loop_;
-  std::shared_ptr<LoopToken> loopToken_;  // lets tasks still posted to the loop see the end
+  // The job list, the scheduler and the locks (see transcoder_state.h).
+  std::unique_ptr<State> state_;
   std::unique_ptr<TAVProbe> probe_;
-  std::unique_ptr<PauseGate> pause_;
-  std::unique_ptr<EventDelivery> events_;
 
   // Read by whichever thread starts a job.
   std::atomic<TLogLevel> logLevel_{llInfo};
   std::atomic<int32_t> progressInterval_{500};
   std::atomic<TConvertPriority> threadPriority_{tpNormal};
   std::atomic<int32_t> codecThreads_{0};
+  std::atomic<int32_t> jobStartDelayMs_{0};
   std::string about_;
   std::string workerProgram_;  // the configuring thread's
   std::string lastError_;      // the configuring thread's
