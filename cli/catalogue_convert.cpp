@@ -30,6 +30,9 @@ namespace quorbel::cli {
 
 namespace {
 
+// How often the batch's wait looks at Ctrl-C.
+constexpr std::chrono::milliseconds kInterruptPoll{50};
+
 constexpr const char* kCatalogueUsage =
     "Usage: quorbel-cli convert --format LINE [--set \"LIST=ITEM\"]... [--volume 0..10]\n"
     "                           [--aspect Original|4:3|16:9] [--overwrite | --skip-existing]\n"
@@ -223,8 +226,11 @@ class CommandLineView : public app::BatchView {
   void RowChanged(int row) override {
     if (onRowChanged) onRowChanged(row);
   }
+  // A batch disables the controls as it begins: Convert was not refused.
+  void ControlsEnabledChanged(bool enabled) override { batchBegan = batchBegan || !enabled; }
 
   app::UiTaskQueue queue;
+  bool batchBegan = false;
 
  private:
   std::ostream& err_;
@@ -286,11 +292,12 @@ int PrintResults(const std::vector<app::SourceRow>& rows, const CatalogueStaging
       continue;
     }
     const app::SourceRow& source = rows.at(static_cast<size_t>(row++));
-    if (entry.result == "Done" || entry.result == "Abort") {
-      out << entry.result << ": " << entry.input << " -> "
+    const bool stopped = entry.result == app::RowState::kStopped;
+    if (entry.result == app::RowState::kDone || stopped) {
+      out << (stopped ? "Abort" : "Done") << ": " << entry.input << " -> "
           << (entry.published.empty() ? "no output written" : entry.published) << '\n';
-      if (entry.result == "Abort" && status == kExitDone) status = kExitStopped;
-    } else if (entry.result == "Fail") {
+      if (stopped && status == kExitDone) status = kExitStopped;
+    } else if (entry.result == app::RowState::kFailed) {
       out << "Fail: " << entry.input << ": "
           << (entry.problem.empty() ? ReasonText(source.FailReason, entry) : entry.problem) << '\n';
       status = kExitFailed;
@@ -344,15 +351,20 @@ int CatalogueConvertCommand(const Arguments& args, std::ostream& out, std::ostre
   }
   CommandLineView view(err, sources);
   app::BatchController controller(main, dialog, view);
-  // Rows whose temporary name another process holds are not converted.
+  // Rows whose temporary name another process holds are not converted. The engine starts the
+  // next row on its own as one ends, so the row after the one that runs is claimed ahead.
   const auto claimFrom = [&](int row) {
-    for (const int busy : staging.ClaimFrom(row)) controller.SetRowChecked(busy, false);
+    for (int claims = 0; claims < 2 && row < controller.RowCount(); ++claims) {
+      for (const int busy : staging.ClaimFrom(row)) controller.SetRowChecked(busy, false);
+      while (row < controller.RowCount() && !staging.Claimed(row)) ++row;
+      ++row;
+    }
   };
   view.onRowChanged = [&](int row) {
     if (row < 0 || row >= controller.RowCount()) return;
-    const std::string& result = controller.Rows()[static_cast<size_t>(row)].Cells[app::kCellProgress];
-    staging.RowResult(row, result, arguments.overwrite, arguments.skipExisting);
-    if (result == "Done" || result == "Abort" || result == "Fail") claimFrom(row + 1);
+    const app::SourceRow& source = controller.Rows()[static_cast<size_t>(row)];
+    staging.RowResult(row, source.State, arguments.overwrite, arguments.skipExisting);
+    if (app::RowEnded(source)) claimFrom(row + 1);
   };
   if (!controller.LoadEngineLibraries("")) return kExitFailed;
 
@@ -360,17 +372,13 @@ int CatalogueConvertCommand(const Arguments& args, std::ostream& out, std::ostre
   claimFrom(0);
   InterruptFlag interrupt;
   controller.ButtonConvertClick();
-  const bool anyResult =
-      std::any_of(controller.Rows().begin(), controller.Rows().end(),
-                  [](const app::SourceRow& row) { return !row.Cells[app::kCellProgress].empty(); });
   // Convert refused (its message is out): no row was started.
-  if (!controller.Busy() && !anyResult) return kExitBadUsage;
+  if (!view.batchBegan) return kExitBadUsage;
   view.queue.RunUntil([&] { return !controller.Busy(); },
                       [&] {
                         if (interrupt.Take()) controller.ButtonStopConvertClick();
-                        controller.Tick();
                       },
-                      std::chrono::milliseconds(app::BatchController::kTimerIntervalMs));
+                      kInterruptPoll);
   return PrintResults(controller.Rows(), staging, out);
 }
 

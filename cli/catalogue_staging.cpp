@@ -108,18 +108,24 @@ std::vector<int> CatalogueStaging::ClaimFrom(int row) {
   return unclaimed;
 }
 
+bool CatalogueStaging::Claimed(int row) const {
+  return row >= 0 && static_cast<size_t>(row) < rows_.size() &&
+         entries_[rows_[static_cast<size_t>(row)]].partial;
+}
+
 std::vector<std::string> CatalogueStaging::Sources() const {
   std::vector<std::string> sources;
   for (const size_t entry : rows_) sources.push_back(entries_[entry].source);
   return sources;
 }
 
-void CatalogueStaging::RowResult(int row, const std::string& result, bool overwrite, bool skipExisting) {
+void CatalogueStaging::RowResult(int row, app::RowState state, bool overwrite, bool skipExisting) {
   Entry* entry = Running(row);
-  if (entry == nullptr || !entry->result.empty() || !entry->partial) return;
-  if (result != "Done" && result != "Abort" && result != "Fail") return;
-  entry->result = result;
-  if (result == "Fail") {
+  if (entry == nullptr || entry->result != app::RowState::kIdle || !entry->partial) return;
+  if (state != app::RowState::kDone && state != app::RowState::kStopped && state != app::RowState::kFailed)
+    return;
+  entry->result = state;
+  if (state == app::RowState::kFailed) {
     entry->partial->Discard();
     return;
   }
@@ -131,7 +137,7 @@ void CatalogueStaging::RowResult(int row, const std::string& result, bool overwr
     case PartialOutput::Outcome::kNothingWritten:
       break;
     case PartialOutput::Outcome::kFailed:
-      entry->result = "Fail";
+      entry->result = app::RowState::kFailed;
       entry->problem = entry->partial->Problem();
       break;
   }

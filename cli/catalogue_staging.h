@@ -3,14 +3,15 @@
 // temporary name (see partial_output.h) instead, it is given each input through a link whose name
 // leads to that name: a link ".clip.partial.avi" to clip.avi, in a private folder, makes it write
 // OUTDIR/.clip.partial.mp4. When a row ends its file is renamed to the final name planned here;
-// the controller and the window are unchanged. Only the row being converted holds its
-// temporary file (and its lock) open, so a list of any length can be converted.
+// the controller and the window are unchanged. Only the row being converted and the one after it
+// hold their temporary files (and their locks) open, so a list of any length can be converted.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/batch/source_row.h"
 #include "partial_output.h"
 
 namespace quorbel::cli {
@@ -23,9 +24,9 @@ class CatalogueStaging {
     bool skipped = false;  // --skip-existing and the output exists
     std::string problem;   // why the entry did not run or failed, where the controller cannot tell
     std::string source;    // the link the controller gets; empty when the entry does not run
-    std::unique_ptr<PartialOutput> partial;  // once claimed
-    std::string result;     // the row's end: "Done", "Abort" or "Fail"; empty while it has none
-    std::string published;  // where the output went
+    std::unique_ptr<PartialOutput> partial;       // once claimed
+    app::RowState result = app::RowState::kIdle;  // the row's end (done, stopped, failed) once it has one
+    std::string published;                        // where the output went
   };
 
   CatalogueStaging() = default;
@@ -44,14 +45,14 @@ class CatalogueStaging {
 
   // The sources to hand to the controller, in order: one per entry that runs.
   std::vector<std::string> Sources() const;
-  // Claims the temporary name of the controller's row `row` (counted among Sources) just before
-  // it is converted: the rows run one after another, so only one claim is held at a time. A row
-  // whose name another process holds is passed over and the next one claimed; returns the rows
-  // passed over, which the controller must not convert.
+  // Claims the temporary name of the controller's row `row` (counted among Sources) before it
+  // is converted. A row whose name another process holds is passed over and the next one
+  // claimed; returns the rows passed over, which the controller must not convert. Nothing when
+  // the row is claimed already.
   std::vector<int> ClaimFrom(int row);
-  // The controller's row `row` now shows `result`; a final result publishes or discards its file,
-  // once.
-  void RowResult(int row, const std::string& result, bool overwrite, bool skipExisting);
+  bool Claimed(int row) const;
+  // The controller's row `row` is now in `state`; an end publishes or discards its file, once.
+  void RowResult(int row, app::RowState state, bool overwrite, bool skipExisting);
 
   const std::vector<Entry>& Entries() const { return entries_; }
 

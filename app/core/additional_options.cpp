@@ -1,6 +1,7 @@
 #include "core/additional_options.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "core/main_settings.h"
 
@@ -26,6 +27,14 @@ void AdditionalOptions::SetSpinEdit1(int value) {
 
 void AdditionalOptions::SpinEdit1Change() {
   main_.ComboOutputFormatChange();
+}
+
+int AdditionalOptions::MaxConvertAtOnce() {
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+void AdditionalOptions::SetConvertAtOnce(int value) {
+  convertAtOnce_ = value >= 1 && value <= MaxConvertAtOnce() ? value : 1;
 }
 
 void AdditionalOptions::ComboAspectRatio4Change() {

@@ -1,5 +1,6 @@
-// The "Additional Options" dialog without widgets: video zoom, aspect ratio, the overwrite choice
-// and the drop-down size of the output format list. Every change takes effect at once.
+// The "Additional Options" dialog without widgets: video zoom, aspect ratio, the overwrite choice,
+// the drop-down size of the output format list and how many files convert at once. Every change
+// takes effect at once.
 #pragma once
 
 #include "core/setting_list.h"
@@ -35,9 +36,17 @@ class AdditionalOptions {
   // Selects the same index in the main window's hidden ComboAspectRatio, which jobs read.
   void ComboAspectRatio4Change();
 
+  // "Convert at once": how many checked rows a batch converts at the same time, 1 (the default)
+  // to MaxConvertAtOnce(), the number of cores.
+  static int MaxConvertAtOnce();
+  int ConvertAtOnce() const { return convertAtOnce_; }
+  // A value out of range sets 1.
+  void SetConvertAtOnce(int value);
+
  private:
   MainSettings& main_;
   int spinEdit1_ = kDefaultDropDownItems;
+  int convertAtOnce_ = 1;
 };
 
 }  // namespace quorbel::app

@@ -18,6 +18,7 @@ const QString kComboOutputFormat = QStringLiteral("ComboOutputFormat");
 const QString kOverwrite = QStringLiteral("Overwrite");
 const QString kDropDownItems = QStringLiteral("DropDownItems");
 const QString kLetterBox = QStringLiteral("LetterBox");
+const QString kConvertAtOnce = QStringLiteral("ConvertAtOnce");
 
 // A 32-bit integer value; nothing when it is missing or not a number.
 std::optional<int32_t> ReadInteger(const QSettings& store, const QString& name) {
@@ -58,6 +59,8 @@ std::unique_ptr<QSettings> OpenUserPreferences() {
 
 void LoadSettings(QSettings& store, MainSettings& main, AdditionalOptions& dialog) {
   main.EditOutputFolder = store.value(kOutputFolder).toString().toStdString();
+  // Newer than the others: a file without it (or with a bad one) is still read whole, and kept.
+  dialog.SetConvertAtOnce(ReadInteger(store, kConvertAtOnce).value_or(1));
   if (!LoadIntegers(store, main, dialog)) SaveSettings(store, main, dialog);
 }
 
@@ -67,6 +70,7 @@ bool SaveSettings(QSettings& store, const MainSettings& main, const AdditionalOp
   store.setValue(kOverwrite, dialog.CheckBoxOverWrite ? 1 : 0);
   store.setValue(kDropDownItems, dialog.SpinEdit1());
   store.setValue(kLetterBox, dialog.ComboLetterBox.ItemIndex());
+  store.setValue(kConvertAtOnce, dialog.ConvertAtOnce());
   store.sync();
   return store.status() == QSettings::NoError;
 }

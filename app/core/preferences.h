@@ -1,5 +1,5 @@
-// The five choices that survive between runs, under the names "Output Folder",
-// "ComboOutputFormat", "Overwrite", "DropDownItems" and "LetterBox".
+// The choices that survive between runs, under the names "Output Folder", "ComboOutputFormat",
+// "Overwrite", "DropDownItems" and "LetterBox" (the five), and "ConvertAtOnce".
 #pragma once
 
 #include <memory>
@@ -20,10 +20,11 @@ std::unique_ptr<QSettings> OpenUserPreferences();
 // handling (a line beyond the list selects none); "DropDownItems" is held to 26..47 and a changed
 // value runs the dialog's change handling; negative integers are skipped. An integer that is
 // missing or not a number ends the loading, and the values the controls hold then are saved at
-// once, as on a first run.
+// once, as on a first run. "ConvertAtOnce" is read apart: missing, not a number or out of range
+// it reads as 1, and neither ends the loading nor rewrites the file.
 void LoadSettings(QSettings& store, MainSettings& main, AdditionalOptions& dialog);
 
-// Writes the five values; false when they could not be written.
+// Writes the six values; false when they could not be written.
 bool SaveSettings(QSettings& store, const MainSettings& main, const AdditionalOptions& dialog);
 
 }  // namespace quorbel::app

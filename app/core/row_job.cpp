@@ -34,28 +34,29 @@ bool SameFile(const fs::path& a, const fs::path& b) {
 
 }  // namespace
 
-std::string UniqueOutputName(const std::string& path, const std::string& extension) {
+std::string UniqueOutputName(const std::string& path, const std::string& extension,
+                             const std::set<std::string>& claimed) {
   fs::path base(path);
   base.replace_extension();
   const std::string stem = base.string();
   std::string candidate = stem + extension;
-  for (int number = 1; Taken(candidate); ++number) {
+  for (int number = 1; Taken(candidate) || claimed.count(candidate) != 0; ++number) {
     candidate = stem + "-" + std::to_string(number) + extension;
   }
   return candidate;
 }
 
 std::string RowOutputName(const std::string& folder, const std::string& source, const std::string& outputTag,
-                          bool overwrite) {
+                          bool overwrite, const std::set<std::string>& claimed) {
   std::string extension(1, '.');
   extension += AsciiLower(outputTag);
   const fs::path path = fs::path(Trim(folder)) / fs::path(source).filename();
   if (overwrite) {
     fs::path output = path;
     output.replace_extension(extension);
-    if (!SameFile(output, source)) return output.string();
+    if (!SameFile(output, source) && claimed.count(output.string()) == 0) return output.string();
   }
-  return UniqueOutputName(path.string(), extension);
+  return UniqueOutputName(path.string(), extension, claimed);
 }
 
 TInputOptions RowInputOptions(const std::string& source) {

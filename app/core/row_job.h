@@ -3,6 +3,7 @@
 // engine calls, so that a failure lands where it belongs.
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -14,15 +15,17 @@ class MainSettings;
 
 // path with its last extension replaced by extension when that file does not exist; otherwise
 // the first free of base-1.ext, base-2.ext, ... Anything present under a name, a folder or a
-// dangling link included, makes it taken.
-std::string UniqueOutputName(const std::string& path, const std::string& extension);
+// dangling link included, makes it taken; so does a name in `claimed`.
+std::string UniqueOutputName(const std::string& path, const std::string& extension,
+                             const std::set<std::string>& claimed = {});
 
 // The output file of source in folder (trimmed): the source's file name with the extension
 // "." + lower-case outputTag. With overwrite that name is used even when it exists, unless it is
 // the source file itself, which is never written over: then, and without overwrite, the name is
-// made unique.
+// made unique. `claimed`: the outputs of the batch's other rows, never shared, with overwrite
+// or without.
 std::string RowOutputName(const std::string& folder, const std::string& source, const std::string& outputTag,
-                          bool overwrite);
+                          bool overwrite, const std::set<std::string>& claimed = {});
 
 // The input options of a row: defaults, FileName source, StartTime 0.
 TInputOptions RowInputOptions(const std::string& source);

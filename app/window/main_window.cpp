@@ -14,7 +14,6 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <array>
@@ -56,10 +55,6 @@ MainWindow::MainWindow(QSettings& preferences, UserDialogs& dialogs,
   aboutBox_ = new AboutBox(dialogs_, this);
   optionsDialog_ = new OptionsDialog(options_, this);
   connect(optionsDialog_, &OptionsDialog::MainSettingsChanged, this, &MainWindow::RefreshSettingLists);
-
-  timerConvertAgain_ = new QTimer(this);
-  timerConvertAgain_->setInterval(app::BatchController::kTimerIntervalMs);
-  connect(timerConvertAgain_, &QTimer::timeout, this, [this] { Run([this] { controller_->Tick(); }); });
 
   RefreshSettingLists();
   RefreshStatus();
@@ -168,8 +163,7 @@ void MainWindow::RefreshStatus() {
   progressBar1_->setValue(controller_->ProgressBarPosition());
   statusFileSize_->setText(QString::fromStdString(controller_->StatusFileSize()));
   setWindowTitle(
-      QString::fromStdString(WindowTitle(controller_->Busy(), controller_->Rows(), controller_->CurrentRow(),
-                                         controller_->ProgressBarPosition())));
+      QString::fromStdString(WindowTitle(controller_->Busy(), app::BatchPercent(controller_->Rows()))));
 }
 
 void MainWindow::RefreshSelection() {
@@ -195,14 +189,6 @@ void MainWindow::SetBatchControlsEnabled(bool enabled) {
         actions_.openHelpFile, actions_.visitOurWebsite, actions_.about, actions_.removeRow})
     action->setEnabled(enabled);
   RefreshSettingLists();
-}
-
-void MainWindow::UpdateBatchTimer() {
-  if (controller_->TimerConvertAgainEnabled()) {
-    if (!timerConvertAgain_->isActive()) timerConvertAgain_->start();
-  } else {
-    timerConvertAgain_->stop();
-  }
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

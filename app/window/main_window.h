@@ -87,7 +87,6 @@ class MainWindow : public QMainWindow {
   QProgressBar* ProgressBar1() const { return progressBar1_; }
   OptionsDialog* OptionsWindow() const { return optionsDialog_; }
   AboutBox* About() const { return aboutBox_; }
-  QTimer* TimerConvertAgain() const { return timerConvertAgain_; }
 
  signals:
   // "Exit": the program is to end at once, without the close query and without saving.
@@ -115,7 +114,6 @@ class MainWindow : public QMainWindow {
   void RefreshStatus();
   void RefreshSelection();
   void SetBatchControlsEnabled(bool enabled);
-  void UpdateBatchTimer();
   void ShowPopupMenu(const QPoint& position);
   bool AcceptsDrops() const;
 
@@ -147,7 +145,6 @@ class MainWindow : public QMainWindow {
   QProgressBar* progressBar1_ = nullptr;
   OptionsDialog* optionsDialog_ = nullptr;
   AboutBox* aboutBox_ = nullptr;
-  QTimer* timerConvertAgain_ = nullptr;
 };
 
 }  // namespace quorbel::window

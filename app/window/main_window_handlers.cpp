@@ -92,7 +92,6 @@ void MainWindow::BuildMenus() {
 
 void MainWindow::Run(const std::function<void()>& handler) {
   handler();
-  UpdateBatchTimer();
   RefreshStatus();
 }
 
@@ -205,14 +204,12 @@ void MainWindow::ShowPopupMenu(const QPoint& position) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  // Refused silently while a job is set up or runs.
+  // Refused silently while a batch runs.
   if (!controller_->FormCloseQuery()) {
     event->ignore();
     return;
   }
   event->accept();
-  // Closed between two rows: the batch ends here.
-  timerConvertAgain_->stop();
   controller_->FormClose(preferences_);
 }
 

@@ -41,9 +41,16 @@ OptionsDialog::OptionsDialog(app::AdditionalOptions& options, QWidget* parent)
   spinEdit1_->setRange(app::AdditionalOptions::kMinDropDownItems, app::AdditionalOptions::kMaxDropDownItems);
   spinLabel->setBuddy(spinEdit1_);
   SetHint(spinEdit1_, spinLabel->text());
+  auto* atOnceLabel = new QLabel(tr("Convert at once"), generalGroup);
+  convertAtOnce_ = new QSpinBox(generalGroup);
+  convertAtOnce_->setRange(1, app::AdditionalOptions::MaxConvertAtOnce());
+  atOnceLabel->setBuddy(convertAtOnce_);
+  SetHint(convertAtOnce_, tr("How many files convert at the same time"));
   general->addWidget(checkBoxOverWrite_, 0, 0, 1, 2);
   general->addWidget(spinLabel, 1, 0);
   general->addWidget(spinEdit1_, 1, 1);
+  general->addWidget(atOnceLabel, 2, 0);
+  general->addWidget(convertAtOnce_, 2, 1);
   general->setColumnStretch(0, 1);
 
   auto* buttons = new QDialogButtonBox(this);
@@ -67,6 +74,8 @@ OptionsDialog::OptionsDialog(app::AdditionalOptions& options, QWidget* parent)
     options_.SetSpinEdit1(value);
     emit MainSettingsChanged();
   });
+  connect(convertAtOnce_, &QSpinBox::valueChanged, this,
+          [this](int value) { options_.SetConvertAtOnce(value); });
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   Refresh();
 }
@@ -78,6 +87,8 @@ void OptionsDialog::Refresh() {
   checkBoxOverWrite_->setChecked(options_.CheckBoxOverWrite);
   const QSignalBlocker quietSpin(spinEdit1_);
   spinEdit1_->setValue(options_.SpinEdit1());
+  const QSignalBlocker quietAtOnce(convertAtOnce_);
+  convertAtOnce_->setValue(options_.ConvertAtOnce());
 }
 
 }  // namespace quorbel::window

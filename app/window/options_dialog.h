@@ -27,6 +27,7 @@ class OptionsDialog : public QDialog {
   SettingCombo* ComboAspectRatio4() const { return comboAspectRatio4_; }
   QCheckBox* CheckBoxOverWrite() const { return checkBoxOverWrite_; }
   QSpinBox* SpinEdit1() const { return spinEdit1_; }
+  QSpinBox* ConvertAtOnce() const { return convertAtOnce_; }
 
  signals:
   // A change reached the main window's lists (the profile was applied again, or the hidden
@@ -39,6 +40,7 @@ class OptionsDialog : public QDialog {
   SettingCombo* comboAspectRatio4_;
   QCheckBox* checkBoxOverWrite_;
   QSpinBox* spinEdit1_;
+  QSpinBox* convertAtOnce_;
 };
 
 }  // namespace quorbel::window

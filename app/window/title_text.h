@@ -3,20 +3,11 @@
 #pragma once
 
 #include <string>
-#include <vector>
-
-#include "core/batch/source_row.h"
 
 namespace quorbel::window {
 
 inline constexpr const char* kProgramTitle = "Quorbel";
 
-// The whole batch's percentage: the rows it has finished ("Done", "Fail", "Abort") and the checked
-// rows after `currentRow` it has still to do each count once; the current row, while it converts,
-// counts with `currentPercent`.
-int BatchPercent(const std::vector<app::SourceRow>& rows, int currentRow, int currentPercent);
-
-std::string WindowTitle(bool batchRuns, const std::vector<app::SourceRow>& rows, int currentRow,
-                        int currentPercent);
+std::string WindowTitle(bool batchRuns, int batchPercent);
 
 }  // namespace quorbel::window

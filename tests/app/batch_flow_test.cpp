@@ -45,11 +45,7 @@ TEST_F(BatchFlowTest, NoRowCheckedCompletesAtOnceWithoutAJob) {
   AddFiles({Fixture::kWavPcm, Fixture::kWavPcm, Fixture::kWavPcm});
   controller->UncheckAllItems1Click();
   controller->ButtonConvertClick();
-  EXPECT_TRUE(controller->Converting() || controller->TimerConvertAgainEnabled());
-  EXPECT_FALSE(controller->BatchControlsEnabled());
-  EXPECT_FALSE(main.ComboOutputFormat.Enabled());
-  EXPECT_FALSE(main.Controls.ComboAudioCodec.Enabled());
-  view.RunUntilIdle(*controller);
+  EXPECT_FALSE(controller->Busy());
   EXPECT_THAT(view.messages, ElementsAre(kCompleted));
   EXPECT_THAT(Cells(kCellProgress), ElementsAre("", "", ""));
   EXPECT_TRUE(runs.Starts().empty());
@@ -87,8 +83,8 @@ TEST_F(BatchFlowTest, OnlyCheckedRowsConvert) {
   EXPECT_EQ(engine->JobCount(), 0);
 }
 
-// A row whose job cannot be created, or whose job has no output, fails; the batch goes on and
-// ends with the completion message also when the last row fails.
+// A row whose input does not open, or whose options cannot be built, fails; the batch goes on
+// and ends with the completion message also when the last row fails.
 TEST_F(BatchFlowTest, FailingRowsDoNotEndTheBatch) {
   runs.ReleaseAll();
   AddFiles({Fixture::kRandomBytes, Fixture::kWavPcm, Fixture::kTruncated});
@@ -97,11 +93,13 @@ TEST_F(BatchFlowTest, FailingRowsDoNotEndTheBatch) {
   EXPECT_THAT(Cells(kCellProgress), ElementsAre("Fail", "Done", "Fail"));
   EXPECT_THAT(view.messages, ElementsAre(kCompleted));
   EXPECT_FALSE(controller->Rows()[0].FailReason.empty());
+  EXPECT_EQ(controller->Rows()[0].Failure, JobOutcome::Failure::kInput);
+  EXPECT_EQ(controller->Rows()[0].State, RowState::kFailed);
   EXPECT_TRUE(controller->Rows()[1].FailReason.empty());
+  EXPECT_EQ(controller->Rows()[1].State, RowState::kDone);
   EXPECT_EQ(runs.Starts().size(), 1u);
 
-  // Nothing selected in a number list: the options cannot be built, the job starts without an
-  // output and the engine ends it as failed.
+  // Nothing selected in a number list: the options cannot be built and the row fails at once.
   controller->RemoveAllItems1Click();
   AddFiles({Fixture::kWavPcm, Fixture::kWavPcm});
   main.Controls.ComboSamplingRate.SetItemIndex(-1);
@@ -111,7 +109,8 @@ TEST_F(BatchFlowTest, FailingRowsDoNotEndTheBatch) {
   EXPECT_THAT(Cells(kCellProgress), ElementsAre("Fail", "Fail"));
   EXPECT_THAT(view.messages,
               ElementsAre("Fail to add file to list!", "Fail to add file to list!", kCompleted));
-  EXPECT_EQ(controller->Rows()[1].FailReason, "Must supply at least one output file");
+  EXPECT_FALSE(controller->Rows()[1].FailReason.empty());
+  EXPECT_EQ(controller->Rows()[1].Failure, JobOutcome::Failure::kOption);
   EXPECT_EQ(runs.Starts().size(), 1u);
 }
 
@@ -187,12 +186,11 @@ TEST_F(BatchFlowTest, StopAnsweredYesAbortsTheBatch) {
   view.answer = [] { return true; };
   controller->ButtonStopConvertClick();
   runs.Poke();
-  EXPECT_FALSE(controller->Converting());
-  EXPECT_TRUE(controller->BatchDone());
-  EXPECT_FALSE(controller->TimerConvertAgainEnabled());
-  EXPECT_TRUE(controller->BatchControlsEnabled());
   view.RunUntilIdle(*controller);
+  EXPECT_TRUE(controller->BatchControlsEnabled());
+  // The rows the batch had not reached are as before it.
   EXPECT_THAT(Cells(kCellProgress), ElementsAre("Abort", "", ""));
+  EXPECT_EQ(controller->Rows()[1].State, RowState::kIdle);
   EXPECT_TRUE(view.messages.empty());
   EXPECT_EQ(runs.Starts().size(), 1u);
   EXPECT_EQ(engine->JobCount(), 0);  // the final report cleared the jobs
@@ -202,26 +200,43 @@ TEST_F(BatchFlowTest, StopAnsweredYesAbortsTheBatch) {
   EXPECT_EQ(view.questions.size(), 1u);
 }
 
-// A stopped job's reports that come after a new Convert belong to the old batch: they must not
-// write into the new one.
-TEST_F(BatchFlowTest, ReportsOfAClearedRunAreDropped) {
+// Convert while a stopped batch winds down starts nothing; the next Convert converts again.
+TEST_F(BatchFlowTest, ConvertWaitsForTheStoppedBatchToEnd) {
   AddFiles({Fixture::kWavPcm});
   controller->ButtonConvertClick();
   runs.AwaitStarts(1);
   view.answer = [] { return true; };
   controller->ButtonStopConvertClick();
-  runs.Poke();
-  std::vector<std::string> shown;
-  view.onRowChanged = [&](int row) { shown.push_back(controller->Rows()[row].Cells[kCellProgress]); };
   controller->ButtonConvertClick();  // before the stopped job's end was handled
-  runs.ReleaseAll();
+  runs.Poke();
   view.RunUntilIdle(*controller);
-  EXPECT_EQ(std::count(shown.begin(), shown.end(), "Abort"), 0);
+  EXPECT_EQ(controller->Rows()[0].Cells[kCellProgress], "Abort");
+  EXPECT_EQ(runs.Starts().size(), 1u);
+  EXPECT_TRUE(view.messages.empty());
+  runs.ReleaseAll();
+  controller->ButtonConvertClick();
+  view.RunUntilIdle(*controller);
   EXPECT_EQ(controller->Rows()[0].Cells[kCellProgress], "Done");
   EXPECT_THAT(view.messages, ElementsAre(kCompleted));
 }
 
-TEST_F(BatchFlowTest, ClosingIsRefusedWhileAJobRunsAndAllowedBetweenRows) {
+// Unchecking a row the batch has not reached takes it out; checking one adds it to the end.
+TEST_F(BatchFlowTest, CheckBoxesChangeTheRunningBatch) {
+  AddFiles({Fixture::kWavPcm, Fixture::kAudioOnly, Fixture::kWav48kStereo});
+  controller->SetRowChecked(2, false);
+  controller->ButtonConvertClick();
+  runs.AwaitStarts(1);
+  EXPECT_EQ(controller->Rows()[1].State, RowState::kPending);
+  controller->SetRowChecked(1, false);
+  controller->SetRowChecked(2, true);
+  runs.ReleaseAll();
+  view.RunUntilIdle(*controller);
+  EXPECT_THAT(Cells(kCellProgress), ElementsAre("Done", "", "Done"));
+  EXPECT_EQ(runs.Starts().size(), 2u);
+  EXPECT_THAT(view.messages, ElementsAre(kCompleted));
+}
+
+TEST_F(BatchFlowTest, ClosingIsRefusedWhileTheBatchRuns) {
   AddFiles({Fixture::kWavPcm, Fixture::kWavPcm});
   controller->ButtonConvertClick();
   runs.AwaitStarts(1);
@@ -229,10 +244,12 @@ TEST_F(BatchFlowTest, ClosingIsRefusedWhileAJobRunsAndAllowedBetweenRows) {
   EXPECT_TRUE(controller->Busy());
   runs.Release(0);
   RunUntilCell(0, kCellProgress, "Done");
-  EXPECT_FALSE(controller->Converting());
+  EXPECT_FALSE(controller->FormCloseQuery()) << "the second row is still to come";
+  runs.ReleaseAll();
+  view.RunUntilIdle(*controller);
   EXPECT_TRUE(controller->FormCloseQuery());
   controller.reset();
-  EXPECT_EQ(runs.Starts().size(), 1u);
+  EXPECT_EQ(runs.Starts().size(), 2u);
 }
 
 TEST_F(BatchFlowTest, MissingLibrariesEndTheProgram) {

@@ -128,6 +128,42 @@ TEST_F(PreferencesTest, AnUnreadableIntegerStopsLoadingAndSavesWhatIsHeld) {
   EXPECT_EQ(Value("LetterBox"), "0");
 }
 
+// "ConvertAtOnce" came later: a file without it, or with a value it cannot take, reads as 1, is
+// read to its end and is left as it is.
+TEST_F(PreferencesTest, ConvertAtOnceReadsAsOneWhenMissingOrBadAndRewritesNothing) {
+  const std::string five =
+      "Output Folder=/out\nComboOutputFormat=3\nOverwrite=1\nDropDownItems=30\nLetterBox=1\n";
+  const int most = AdditionalOptions::MaxConvertAtOnce();
+  const struct {
+    std::string line;
+    int atOnce;
+  } cases[] = {
+      {"", 1},
+      {"ConvertAtOnce=abc\n", 1},
+      {"ConvertAtOnce=0\n", 1},
+      {"ConvertAtOnce=" + std::to_string(most + 1) + "\n", 1},
+      {"ConvertAtOnce=" + std::to_string(most) + "\n", most},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    // A file of its own: settings objects share what they read of a file whose size and time
+    // look unchanged.
+    file = folder / ("Quorbel" + std::to_string(&c - cases) + ".ini");
+    WriteIni(five + c.line);
+    const auto before = fs::last_write_time(file);
+    dialog.SetConvertAtOnce(most);
+    auto store = Store();
+    LoadSettings(store, main, dialog);
+    EXPECT_EQ(dialog.ConvertAtOnce(), c.atOnce);
+    EXPECT_EQ(dialog.SpinEdit1(), 30) << "the values after it are read";
+    EXPECT_EQ(fs::last_write_time(file), before) << "nothing is written back";
+  }
+  dialog.SetConvertAtOnce(most);
+  auto store = Store();
+  ASSERT_TRUE(SaveSettings(store, main, dialog));
+  EXPECT_EQ(Value("ConvertAtOnce"), QString::number(most));
+}
+
 TEST_F(PreferencesTest, AFailedWriteIsReportedWithoutThrowing) {
   QSettings store(QStringLiteral("/dev/null/Quorbel.ini"), QSettings::IniFormat);
   EXPECT_FALSE(SaveSettings(store, main, dialog));

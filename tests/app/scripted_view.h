@@ -44,9 +44,9 @@ class ScriptedView : public BatchView {
     if (onRowChanged) onRowChanged(row);
   }
 
-  // Runs the user-interface thread with the batch timer until `done`. A fault that keeps `done`
-  // from ever holding ends the test program instead of hanging it.
-  void RunUntil(BatchController& controller, const std::function<bool()>& done) {
+  // Runs the user-interface thread until `done`. A fault that keeps `done` from ever holding
+  // ends the test program instead of hanging it.
+  void RunUntil(BatchController&, const std::function<bool()>& done) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(3);
     queue.RunUntil(
         [&] {
@@ -56,7 +56,7 @@ class ScriptedView : public BatchView {
           }
           return done();
         },
-        [&] { controller.Tick(); }, std::chrono::milliseconds(BatchController::kTimerIntervalMs));
+        [] {}, std::chrono::milliseconds(50));
   }
   void RunUntilIdle(BatchController& controller) {
     RunUntil(controller, [&] { return !controller.Busy(); });

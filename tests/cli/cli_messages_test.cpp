@@ -87,6 +87,7 @@ TEST(CliMessagesTest, WarningsAndFailuresHaveLinesOfTheirOwnInOneStyle) {
   });
   ASSERT_NE(warning, lines.end()) << run.err;
   EXPECT_EQ(warning->front(), '[') << *warning;
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), *warning), 1) << run.err;
   EXPECT_TRUE(AnyLineStartsWith(lines, "quorbel-cli convert: " + noise + ": ")) << run.err;
   EXPECT_EQ(run.err.find(" @ "), std::string::npos) << run.err;
 
@@ -94,7 +95,10 @@ TEST(CliMessagesTest, WarningsAndFailuresHaveLinesOfTheirOwnInOneStyle) {
   std::ostringstream err;
   EXPECT_EQ(ProbeCommand({noise}, out, err), 1);
   const std::vector<std::string> probeLines = Lines(err.str());
-  EXPECT_NE(std::find(probeLines.begin(), probeLines.end(), *warning), probeLines.end()) << err.str();
+  // Lines of a job of several carry its number first.
+  const std::string jobPrefix = "[job 1] ";
+  const std::string line = warning->starts_with(jobPrefix) ? warning->substr(jobPrefix.size()) : *warning;
+  EXPECT_NE(std::find(probeLines.begin(), probeLines.end(), line), probeLines.end()) << err.str();
 }
 
 TEST(CliMessagesTest, RejectedOptionValuesAreBadUsageAndConvertNothing) {

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "component/transcoder_internals.h"
+#include "core/additional_options.h"
 #include "decoded_streams.h"
 #include "window/setting_combo.h"
 #include "window_fixture.h"
@@ -50,12 +52,14 @@ bool BatchControlsAre(const MainWindow& window, bool enabled) {
   return true;
 }
 
-// A window whose stored output folder exists and whose format is `format`, with `files` listed.
+// A window whose stored output folder exists and whose format is `format`, with `files` listed;
+// it converts `atOnce` files at the same time.
 struct ConvertingWindow : WindowUnderTest {
-  ConvertingWindow(const QString& format, const QStringList& files)
-      : WindowUnderTest([this](QSettings& store) {
+  ConvertingWindow(const QString& format, const QStringList& files, int atOnce = 1)
+      : WindowUnderTest([this, atOnce](QSettings& store) {
           QDir().mkpath(OutputFolder());
           store.setValue(QStringLiteral("Output Folder"), OutputFolder());
+          store.setValue(QStringLiteral("ConvertAtOnce"), atOnce);
         }) {
     if (!Start()) return;
     SettingCombo* formats = window->Strip().comboOutputFormat;
@@ -99,14 +103,12 @@ class WindowBatchTest : public QObject {
     QTest::keyClick(&window, Qt::Key_F5);
     QVERIFY(BatchControlsAre(window, false));
     QVERIFY(window.Strip().buttonStopConvert->isEnabled());
-    QVERIFY(window.TimerConvertAgain()->isActive());
     QVERIFY(QTest::qWaitFor([&] { return test.dialogs.messages.contains(kCompleted); }, kBatchTimeoutMs));
     QCOMPARE(test.dialogs.messages, QStringList{kCompleted});
     QCOMPARE(Column(window, 5), QStringList({"Done", "", "Done"}));
     QVERIFY(Column(window, 6)[0].toInt() > 0);
     QVERIFY(Column(window, 6)[1].isEmpty());
     QVERIFY(BatchControlsAre(window, true));
-    QVERIFY(!window.TimerConvertAgain()->isActive());  // no beats while idle
     QCOMPARE(window.windowTitle(), QStringLiteral("Quorbel"));
     QVERIFY(!titles.filter(QRegularExpression(QStringLiteral("^\\d+% - Quorbel$"))).isEmpty());
     QVERIFY(window.StatusFileSize()->text().startsWith(QStringLiteral("File Size : ")));
@@ -158,12 +160,33 @@ class WindowBatchTest : public QObject {
     test.ConvertHeld();
     QTest::mouseClick(window.Strip().buttonStopConvert, Qt::LeftButton);
     QCOMPARE(test.dialogs.questions.size(), 2);
-    QVERIFY(BatchControlsAre(window, true));
     QVERIFY(test.WaitUntilIdle());
+    QVERIFY(BatchControlsAre(window, true));
     QCOMPARE(Column(window, 5), QStringList({"Abort", ""}));
     QCOMPARE(test.dialogs.messages, QStringList());
     QCOMPARE(window.windowTitle(), QStringLiteral("Quorbel"));
     QVERIFY(window.close());
+  }
+
+  // "Convert at once" 2, as stored: both rows start together, each converts, both outputs decode.
+  void TwoRowsConvertAtOnce() {
+    if (app::AdditionalOptions::MaxConvertAtOnce() < 2) QSKIP("one core: one file at a time");
+    ConvertingWindow test(QStringLiteral("MP4 - MPEG4 Video (*.mp4)"),
+                          {FixturePath(Fixture::kPal720x576), FixturePath(Fixture::kSquare640x480)}, 2);
+    MainWindow& window = *test.window;
+    QCOMPARE(window.Options().ConvertAtOnce(), 2);
+    test.ConvertHeld();
+    // Both jobs are started and wait at the gate: neither waited for the other.
+    QVERIFY(TranscoderInternals::Pause(window.Controller().Transcoder()).AwaitHeld(2));
+    window.Controller().Transcoder().ResumeJobs();
+    QVERIFY(QTest::qWaitFor([&] { return test.dialogs.messages.contains(kCompleted); }, kBatchTimeoutMs));
+    QCOMPARE(Column(window, 5), QStringList({"Done", "Done"}));
+    for (const app::SourceRow& row : window.Controller().Rows()) {
+      const app::testing::DecodedFile decoded = app::testing::DecodeFile(row.OutputFile);
+      QVERIFY(decoded.opened);
+      QCOMPARE(decoded.video.codec, std::string("mpeg4"));
+      QVERIFY(decoded.video.frames > 0);
+    }
   }
 
   // A report beyond the total shows 100 %; one without a frame number a blank.

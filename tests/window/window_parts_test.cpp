@@ -22,10 +22,10 @@ namespace quorbel::window::testing {
 
 namespace {
 
-app::SourceRow Row(bool checked, const char* progress = "") {
+app::SourceRow Row(app::RowState state, int percent = 0) {
   app::SourceRow row;
-  row.Checked = checked;
-  row.Cells[app::kCellProgress] = progress;
+  row.State = state;
+  row.Percent = percent;
   return row;
 }
 
@@ -57,28 +57,31 @@ class WindowPartsTest : public QObject {
   }
 
   void BatchPercentInTheTitle_data() {
+    using app::RowState;
     QTest::addColumn<std::vector<app::SourceRow>>("rows");
-    QTest::addColumn<int>("currentRow");
-    QTest::addColumn<int>("currentPercent");
     QTest::addColumn<int>("percent");
-    QTest::newRow("before the first row") << std::vector{Row(true), Row(true)} << -1 << 0 << 0;
-    QTest::newRow("half of the first of two") << std::vector{Row(true, "50%"), Row(true)} << 0 << 50 << 25;
-    QTest::newRow("unchecked rows do not count")
-        << std::vector{Row(true, "Done"), Row(false), Row(true, "40%"), Row(false)} << 2 << 40 << 70;
-    QTest::newRow("failed and aborted rows are finished")
-        << std::vector{Row(true, "Fail"), Row(true, "Abort"), Row(true), Row(true)} << 1 << 0 << 50;
-    QTest::newRow("waiting for the next row") << std::vector{Row(true, "Done"), Row(true)} << 0 << 100 << 50;
-    QTest::newRow("a report beyond the end") << std::vector{Row(true, "100%")} << 0 << 130 << 100;
-    QTest::newRow("no checked row") << std::vector{Row(false), Row(false)} << 1 << 0 << 0;
+    QTest::newRow("before the first row")
+        << std::vector{Row(RowState::kPending), Row(RowState::kPending)} << 0;
+    QTest::newRow("half of the first of two")
+        << std::vector{Row(RowState::kRunning, 50), Row(RowState::kPending)} << 25;
+    QTest::newRow("rows not in the batch do not count")
+        << std::vector{Row(RowState::kDone), Row(RowState::kIdle), Row(RowState::kRunning, 40),
+                       Row(RowState::kIdle)}
+        << 70;
+    QTest::newRow("failed and stopped rows are finished")
+        << std::vector{Row(RowState::kFailed), Row(RowState::kStopped), Row(RowState::kPending),
+                       Row(RowState::kPending)}
+        << 50;
+    QTest::newRow("two at once") << std::vector{Row(RowState::kRunning, 30), Row(RowState::kRunning, 90)}
+                                 << 60;
+    QTest::newRow("no row in the batch") << std::vector{Row(RowState::kIdle), Row(RowState::kIdle)} << 0;
   }
   void BatchPercentInTheTitle() {
     QFETCH(std::vector<app::SourceRow>, rows);
-    QFETCH(int, currentRow);
-    QFETCH(int, currentPercent);
     QFETCH(int, percent);
-    QCOMPARE(BatchPercent(rows, currentRow, currentPercent), percent);
-    QCOMPARE(WindowTitle(true, rows, currentRow, currentPercent), std::to_string(percent) + "% - Quorbel");
-    QCOMPARE(WindowTitle(false, rows, currentRow, currentPercent), std::string("Quorbel"));
+    QCOMPARE(app::BatchPercent(rows), percent);
+    QCOMPARE(WindowTitle(true, app::BatchPercent(rows)), std::to_string(percent) + "% - Quorbel");
+    QCOMPARE(WindowTitle(false, app::BatchPercent(rows)), std::string("Quorbel"));
   }
 
   // The build tree's script registers the plug-in in the registry QUORBEL_REGISTRY names; a

@@ -13,19 +13,21 @@ BatchController::BatchController(MainSettings& main, AdditionalOptions& dialog, 
     : main_(main), dialog_(dialog), view_(view), transcoder_(std::move(transcoder)) {
   main_.SetOutputCellsView(this);
   // These run on a job's thread: they only take the run's number and post.
-  transcoder_->OnProgress = [this](int32_t, int32_t frameNumber, int32_t, int32_t currentDurationMs, float,
-                                   float, int64_t currentSizeBytes, int32_t totalOutputDurationMs) {
+  transcoder_->OnProgress = [this](int32_t job, int32_t frameNumber, int32_t, int32_t currentDurationMs,
+                                   float, float, int64_t currentSizeBytes, int32_t totalOutputDurationMs) {
     if (detached_) return;
-    Post([this, run = engineRun_.load(), frameNumber, currentDurationMs, currentSizeBytes,
+    Post([this, run = engineRun_.load(), job, frameNumber, currentDurationMs, currentSizeBytes,
           totalOutputDurationMs] {
-      TranscoderProgress(run, frameNumber, currentDurationMs, currentSizeBytes, totalOutputDurationMs);
+      JobProgress(run, job, frameNumber, currentDurationMs, currentSizeBytes, totalOutputDurationMs);
     });
   };
-  transcoder_->OnTerminate = [this](int32_t index, bool, bool exception, const std::string& message) {
+  transcoder_->OnJobEnd = [this](int32_t job, const JobOutcome& outcome) {
     if (detached_) return;
-    Post([this, run = engineRun_.load(), index, exception, message] {
-      TranscoderTerminate(run, index, exception, message);
-    });
+    Post([this, run = engineRun_.load(), job, outcome] { JobEnded(run, job, outcome); });
+  };
+  transcoder_->OnTerminate = [this](int32_t job, bool, bool, const std::string&) {
+    if (detached_ || job >= 0) return;
+    Post([this, run = engineRun_.load()] { BatchEnded(run); });
   };
 }
 
@@ -74,7 +76,6 @@ void BatchController::ClearEngineJobs() {
   // ClearJobs waits for every job's thread, so each report of these jobs is posted by now.
   transcoder_->ClearJobs();
   ++engineRun_;
-  awaitingEngineEnd_ = false;
 }
 
 }  // namespace quorbel::app

@@ -1,7 +1,10 @@
 // The converter window's source list and batch conversion without widgets. The controller owns
 // the engine component, keeps the source rows, adds files with the engine's probe, and converts
-// the checked rows one after another: for each it builds a job from the window's settings,
-// starts it, shows its progress in the row and writes the row's result when the job ends.
+// the checked rows: Convert builds one job per checked row from the window's settings and hands
+// them all to the engine's queue, which runs them in order, "Convert at once" at a time, with a
+// pause of kPauseBetweenRowsMs before each one that takes the place of one that ended. Each row
+// follows its job: Pending, Running with its percent, then Done, Failed (with the reason) or
+// Stopped, as the job's outcome says; the batch ends with the engine's end of the batch.
 //
 // Threads. Every method runs on the user-interface thread, the view's. The engine reports
 // progress and the end of a job on its worker threads; the controller posts those reports to the
@@ -13,12 +16,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/batch/batch_view.h"
 #include "core/batch/source_row.h"
 #include "core/main_settings.h"
+#include "quorbel/job_outcome.h"
 #include "quorbel/library_binding.h"
 #include "quorbel/transcoder.h"
 
@@ -30,8 +35,8 @@ class AdditionalOptions;
 
 class BatchController : public OutputCellsView {
  public:
-  // Milliseconds between two calls of Tick while the batch timer is enabled.
-  static constexpr int kTimerIntervalMs = 50;
+  // The pause before a row's job that starts in the place of one that ended.
+  static constexpr int kPauseBetweenRowsMs = 100;
 
   // `main`, `dialog` and `view` must outlive the controller. `transcoder` is the engine the
   // window owns; the controller installs its event handlers and becomes the view of main's
@@ -55,7 +60,8 @@ class BatchController : public OutputCellsView {
   // One row at most is selected; -1: none.
   int SelectedRow() const { return selectedRow_; }
   void SelectRow(int row);
-  // The row's check box; a change during a batch counts for rows the batch has not reached.
+  // The row's check box. During a batch, unchecking a row whose job has not begun takes it out
+  // of the batch, and checking a row that is not in it adds it to the end.
   void SetRowChecked(int row, bool checked);
 
   // Source list handlers.
@@ -74,9 +80,6 @@ class BatchController : public OutputCellsView {
   void ButtonConvertClick();
   void ButtonStopConvertClick();
   void ButtonBrowseForFolderClick();
-  // The batch timer's beat: the view calls it every kTimerIntervalMs; it does something only
-  // while the timer is enabled.
-  void Tick();
 
   // Closing: refused while a job is set up or runs. Otherwise the engine's reports are no longer
   // handled, the jobs are stopped and true is returned.
@@ -84,20 +87,20 @@ class BatchController : public OutputCellsView {
   // After the window closed: saves the preferences, ignoring any error.
   void FormClose(QSettings& store);
 
+  // From Convert until the engine reports the end of the batch.
   bool Converting() const { return converting_; }
   bool AddingFiles() const { return addingFiles_; }
-  bool BatchDone() const { return batchDone_; }
-  bool TimerConvertAgainEnabled() const { return timerEnabled_; }
+  // The row whose job reported progress last; -1 before the first report.
   int CurrentRow() const { return currentRow_; }
+  // One at a time: the current row's percent; several: the whole batch's.
   int ProgressBarPosition() const { return progressBar_; }
   // Status bar panel 1: "File Size : " and the output's size.
   const std::string& StatusFileSize() const { return statusFileSize_; }
   // Add File, Remove, Clear, Convert, the volume bar, the list's pop-up menu and the main menu;
   // the setting lists carry their own Enabled.
   bool BatchControlsEnabled() const { return batchControlsEnabled_; }
-  // A batch still has work: a job is set up or runs, the timer waits for the next row, or the
-  // end of a started job has not been reported yet.
-  bool Busy() const { return converting_ || timerEnabled_ || awaitingEngineEnd_; }
+  // A batch still has work (Converting).
+  bool Busy() const { return converting_; }
 
   TCustomTranscoder& Transcoder() { return *transcoder_; }
 
@@ -117,14 +120,16 @@ class BatchController : public OutputCellsView {
   bool AddSourceFile(const std::string& path);
   void SetCell(int row, SourceCell cell, std::string text);
 
-  void StartNextRow();
-  // The current row's job could not be created or given its output.
-  void RowFailed(const std::string& reason);
-  void StartEngine();
-  void TimerConvertAgainTimer();
-  void TranscoderProgress(uint64_t run, int32_t frameNumber, int32_t currentDurationMs,
-                          int64_t currentSizeBytes, int32_t totalOutputDurationMs);
-  void TranscoderTerminate(uint64_t run, int32_t index, bool exception, const std::string& message);
+  // Gives the row's job to the engine (it joins the queue of a running batch); a job that is
+  // refused fails the row at once.
+  void SubmitRow(int row);
+  void SetRowState(int row, RowState state);
+  // The row of the batch's job `job`; -1 when it is gone.
+  int RowOfJob(int32_t job) const;
+  void JobProgress(uint64_t run, int32_t job, int32_t frameNumber, int32_t currentDurationMs,
+                   int64_t currentSizeBytes, int32_t totalOutputDurationMs);
+  void JobEnded(uint64_t run, int32_t job, const JobOutcome& outcome);
+  void BatchEnded(uint64_t run);
   void SetControlsEnabled(bool enabled);
   void SetProgressBar(int position);
   // Frees every job of the engine; reports of those jobs still posted are dropped from now on.
@@ -141,17 +146,14 @@ class BatchController : public OutputCellsView {
   int selectedRow_ = -1;
 
   int currentRow_ = -1;
-  bool isLastRow_ = false;
-  bool batchDone_ = false;
   bool addingFiles_ = false;
-  int restartTicks_ = 0;
   bool converting_ = false;
-  bool abortRequested_ = false;
-  bool timerEnabled_ = false;
-  bool awaitingEngineEnd_ = false;
+  bool stopRequested_ = false;  // the user stopped the batch
   bool batchControlsEnabled_ = true;
   int progressBar_ = 0;
   std::string statusFileSize_;
+  std::vector<int64_t> jobSizes_;         // bytes each job of the batch has written, by job
+  std::set<std::string> claimedOutputs_;  // the outputs of the batch's rows
 
   // Counts the engine's job lists: written on the user-interface thread, read by the engine's
   // handlers to tag their reports.

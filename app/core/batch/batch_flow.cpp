@@ -1,14 +1,16 @@
-// The batch of the batch controller: Convert, the rows one after another, the engine's reports,
-// the timer that starts the next row, Stop, and the controls a batch disables.
+// The batch of the batch controller: Convert hands the checked rows to the engine's queue, the
+// rows follow their jobs' reports, Stop, and the controls a batch disables.
 #include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "base/text.h"
 #include "core/additional_options.h"
 #include "core/batch/batch_controller.h"
 #include "core/row_job.h"
+#include "quorbel/job_spec.h"
 
 namespace quorbel::app {
 
@@ -21,14 +23,31 @@ bool DirectoryExists(const std::string& path) {
   return std::filesystem::is_directory(path, error);
 }
 
+std::string ProgressCellText(const SourceRow& row) {
+  switch (row.State) {
+    case RowState::kRunning:
+      return std::to_string(row.Percent) + "%";
+    case RowState::kDone:
+      return "Done";
+    case RowState::kFailed:
+      return "Fail";
+    case RowState::kStopped:
+      return "Abort";
+    case RowState::kIdle:
+    case RowState::kPending:
+      break;
+  }
+  return "";
+}
+
 }  // namespace
 
 void BatchController::ButtonConvertClick() {
-  if (addingFiles_) return;
+  if (addingFiles_ || converting_) return;
   view_.StopPreview();
-  abortRequested_ = false;
   for (int row = 0; row < RowCount(); ++row) {
-    SetCell(row, kCellProgress, "");
+    rows_[row].Job = -1;
+    SetRowState(row, RowState::kIdle);
     SetCell(row, kCellFrames, "");
   }
   if (rows_.empty()) {
@@ -47,173 +66,154 @@ void BatchController::ButtonConvertClick() {
     return;
   }
   converting_ = true;
-  timerEnabled_ = true;
+  currentRow_ = -1;
   SetControlsEnabled(false);
   ClearEngineJobs();
-  currentRow_ = -1;
-  restartTicks_ = 0;
-  StartNextRow();
-}
-
-void BatchController::StartNextRow() {
-  ClearEngineJobs();
-  SetProgressBar(0);
-  isLastRow_ = false;
-  batchDone_ = false;
-  const int count = RowCount();
-  ++currentRow_;
-  // Stops on the last row even when it is unchecked.
-  while (currentRow_ < count - 1 && !rows_[currentRow_].Checked) ++currentRow_;
-  if (currentRow_ >= count) {
-    // The rows after the previous one are gone: nothing is left to convert.
-    converting_ = false;
-    batchDone_ = true;
+  claimedOutputs_.clear();
+  jobSizes_.clear();
+  const int atOnce = dialog_.ConvertAtOnce();
+  // Several jobs at once share the cores between them; one alone takes them all.
+  const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  transcoder_->SetCodecThreads(atOnce > 1 ? std::max(1, cores / atOnce) : 0);
+  transcoder_->SetJobStartDelay(kPauseBetweenRowsMs);
+  for (int row = 0; row < RowCount(); ++row) {
+    if (rows_[row].Checked) SubmitRow(row);
+  }
+  if (transcoder_->JobCount() == 0) {
+    // Every row was refused: no end of the batch will come from the engine.
+    BatchEnded(engineRun_);
     return;
   }
-  isLastRow_ = currentRow_ == count - 1;
-  SourceRow& row = rows_[currentRow_];
-  if (!row.Checked) {
-    converting_ = false;
-  } else {
-    try {
-      const std::string source = Trim(row.Caption);
-      row.OutputFile =
-          RowOutputName(main_.EditOutputFolder, source, main_.OutputTag(), dialog_.CheckBoxOverWrite);
-      row.FailReason.clear();
-      const TInputOptions input = RowInputOptions(source);
-      const int32_t index = transcoder_->AddJob(source, &input);
-      if (index < 0) {
-        RowFailed(transcoder_->LastError());
-        return;
-      }
-      TOutputOptions output;
-      FillJobOutputOptions(main_, row.Cells[kCellVideoSize], output);
-      if (!transcoder_->SetJobOutput(index, row.OutputFile, &output)) {
-        const std::string reason = transcoder_->LastError();
-        transcoder_->DeleteJob(index);
-        RowFailed(reason);
-        return;
-      }
-    } catch (const std::exception& error) {
-      const std::string reason = error.what();
-      row.FailReason = reason;
-      view_.ShowInformation("Fail to add file to list!");
-      // With no job the engine would never report an end, and the batch would wait for good.
-      if (transcoder_->JobCount() == 0) {
-        RowFailed(reason);
-        return;
-      }
-      // Otherwise the job starts as configured; one without an output ends as failed.
-    }
-  }
-  StartEngine();
-  if (isLastRow_) batchDone_ = true;
+  transcoder_->StartJobs(atOnce);
 }
 
-void BatchController::RowFailed(const std::string& reason) {
-  if (currentRow_ < RowCount()) rows_[currentRow_].FailReason = reason;
-  SetCell(currentRow_, kCellProgress, "Fail");
-  if (isLastRow_) {
-    timerEnabled_ = false;
-    view_.ShowInformation(kAllCompleted);
-    transcoder_->StopJobs();
-    SetProgressBar(0);
-    SetControlsEnabled(true);
-    converting_ = false;
-    batchDone_ = true;
-  } else {
-    restartTicks_ = 0;
-    converting_ = false;
-  }
-}
-
-void BatchController::StartEngine() {
-  awaitingEngineEnd_ = transcoder_->JobCount() > 0;
+void BatchController::SubmitRow(int row) {
+  SourceRow& source = rows_[row];
+  source.FailReason.clear();
+  source.Failure = JobOutcome::Failure::kNone;
   try {
-    transcoder_->StartJobs(1);
-  } catch (const std::exception& error) {
-    transcoder_->StopJobs();
-    SetControlsEnabled(true);
-    // Nothing would report this row's end: the batch ends here.
-    awaitingEngineEnd_ = false;
-    if (currentRow_ < RowCount()) rows_[currentRow_].FailReason = error.what();
-    SetCell(currentRow_, kCellProgress, "Fail");
-    timerEnabled_ = false;
-    converting_ = false;
-  }
-}
-
-void BatchController::Tick() {
-  if (timerEnabled_) TimerConvertAgainTimer();
-}
-
-void BatchController::TimerConvertAgainTimer() {
-  if (converting_) return;
-  if (batchDone_) {
-    timerEnabled_ = false;
-    ClearEngineJobs();
-    view_.ShowInformation(kAllCompleted);
-    SetProgressBar(0);
-    SetControlsEnabled(true);
-    converting_ = false;
-    return;
-  }
-  if (++restartTicks_ >= 2) {
-    restartTicks_ = 0;
-    converting_ = true;
-    StartNextRow();
-  }
-}
-
-void BatchController::TranscoderProgress(uint64_t run, int32_t frameNumber, int32_t currentDurationMs,
-                                         int64_t currentSizeBytes, int32_t totalOutputDurationMs) {
-  if (run != engineRun_ || currentRow_ < 0 || currentRow_ >= RowCount()) return;
-  view_.ScrollToRow(currentRow_);
-  // Without a known total there is no percentage: the cell and the bar keep what they show.
-  if (totalOutputDurationMs > 0) {
-    const int64_t percent =
-        std::clamp<int64_t>(int64_t{currentDurationMs} * 100 / totalOutputDurationMs, 0, 100);
-    SetCell(currentRow_, kCellProgress, std::to_string(percent) + "%");
-    SetProgressBar(static_cast<int>(percent));
-  }
-  statusFileSize_ = "File Size : " + std::to_string(currentSizeBytes);
-  view_.StatusChanged();
-  SetCell(currentRow_, kCellFrames, frameNumber == -1 ? " " : std::to_string(frameNumber));
-}
-
-void BatchController::TranscoderTerminate(uint64_t run, int32_t index, bool exception,
-                                          const std::string& message) {
-  if (run != engineRun_) return;
-  converting_ = false;
-  if (index >= 0) {
-    if (currentRow_ >= 0 && currentRow_ < RowCount()) {
-      if (exception) rows_[currentRow_].FailReason = message;
-      SetCell(currentRow_, kCellProgress, exception ? "Fail" : abortRequested_ ? "Abort" : "Done");
+    JobSpec spec;
+    spec.inputFile = Trim(source.Caption);
+    spec.input = RowInputOptions(spec.inputFile);
+    spec.outputFile = RowOutputName(main_.EditOutputFolder, spec.inputFile, main_.OutputTag(),
+                                    dialog_.CheckBoxOverWrite, claimedOutputs_);
+    source.OutputFile = spec.outputFile;
+    FillJobOutputOptions(main_, source.Cells[kCellVideoSize], spec.output);
+    const int32_t job = transcoder_->AddJob(spec);
+    if (job < 0) {
+      source.FailReason = transcoder_->LastError();
+      source.Failure = transcoder_->LastErrorIsRejectedOption() ? JobOutcome::Failure::kOption
+                                                                : JobOutcome::Failure::kInput;
+      SetRowState(row, RowState::kFailed);
+      return;
     }
-    return;
+    claimedOutputs_.insert(spec.outputFile);
+    source.Job = job;
+    jobSizes_.resize(static_cast<size_t>(job) + 1, 0);
+    SetRowState(row, RowState::kPending);
+  } catch (const std::exception& error) {
+    source.FailReason = error.what();
+    source.Failure = JobOutcome::Failure::kOption;
+    view_.ShowInformation("Fail to add file to list!");
+    SetRowState(row, RowState::kFailed);
   }
-  awaitingEngineEnd_ = false;
-  if (batchDone_) {
-    ClearEngineJobs();
-    SetProgressBar(0);
+}
+
+void BatchController::SetRowState(int row, RowState state) {
+  if (row < 0 || row >= RowCount()) return;
+  rows_[row].State = state;
+  if (state != RowState::kRunning) rows_[row].Percent = 0;
+  SetCell(row, kCellProgress, ProgressCellText(rows_[row]));
+}
+
+int BatchController::RowOfJob(int32_t job) const {
+  if (job < 0) return -1;
+  for (int row = 0; row < RowCount(); ++row) {
+    if (rows_[row].Job == job) return row;
   }
+  return -1;
+}
+
+void BatchController::JobProgress(uint64_t run, int32_t job, int32_t frameNumber, int32_t currentDurationMs,
+                                  int64_t currentSizeBytes, int32_t totalOutputDurationMs) {
+  const int row = run == engineRun_ ? RowOfJob(job) : -1;
+  if (row < 0 || RowEnded(rows_[row])) return;
+  currentRow_ = row;
+  view_.ScrollToRow(row);
+  SourceRow& source = rows_[row];
+  // Without a known total there is no percentage: the cell and the bar keep what they show.
+  const bool known = totalOutputDurationMs > 0;
+  if (known) {
+    source.Percent = static_cast<int>(
+        std::clamp<int64_t>(int64_t{currentDurationMs} * 100 / totalOutputDurationMs, 0, 100));
+  }
+  if (source.State != RowState::kRunning || known) {
+    source.State = RowState::kRunning;
+    SetCell(row, kCellProgress, known ? ProgressCellText(source) : source.Cells[kCellProgress]);
+  }
+  jobSizes_[static_cast<size_t>(job)] = currentSizeBytes;
+  int64_t shownBytes = currentSizeBytes;
+  int shownPercent = source.Percent;
+  if (dialog_.ConvertAtOnce() > 1) {
+    shownBytes = 0;
+    for (const int64_t bytes : jobSizes_) shownBytes += bytes;
+    shownPercent = BatchPercent(rows_);
+  }
+  if (known || dialog_.ConvertAtOnce() > 1) SetProgressBar(shownPercent);
+  statusFileSize_ = "File Size : " + std::to_string(shownBytes);
+  view_.StatusChanged();
+  SetCell(row, kCellFrames, frameNumber == -1 ? " " : std::to_string(frameNumber));
+}
+
+void BatchController::JobEnded(uint64_t run, int32_t job, const JobOutcome& outcome) {
+  const int row = run == engineRun_ ? RowOfJob(job) : -1;
+  if (row < 0) return;
+  SourceRow& source = rows_[row];
+  switch (outcome.kind) {
+    case JobOutcome::Kind::kDone:
+      SetRowState(row, RowState::kDone);
+      break;
+    case JobOutcome::Kind::kStopped:
+      // A job stopped before it began leaves its row as if the batch had never reached it.
+      SetRowState(row, outcome.started ? RowState::kStopped : RowState::kIdle);
+      if (!outcome.started) source.Job = -1;
+      break;
+    case JobOutcome::Kind::kFailed:
+    case JobOutcome::Kind::kCrashed:
+      source.FailReason = outcome.message;
+      source.Failure = outcome.failure;
+      SetRowState(row, RowState::kFailed);
+      break;
+  }
+  SetProgressBar(dialog_.ConvertAtOnce() > 1 ? BatchPercent(rows_) : 0);
+}
+
+void BatchController::BatchEnded(uint64_t run) {
+  if (run != engineRun_ || !converting_) return;
+  converting_ = false;
+  ClearEngineJobs();
+  for (int row = 0; row < RowCount(); ++row) {
+    rows_[row].Job = -1;
+    // Checked just as the last job ended: it never joined the batch.
+    if (rows_[row].State == RowState::kPending) SetRowState(row, RowState::kIdle);
+  }
+  // A batch the user stopped ends without the message.
+  if (!stopRequested_) view_.ShowInformation(kAllCompleted);
+  stopRequested_ = false;
+  SetProgressBar(0);
+  SetControlsEnabled(true);
 }
 
 void BatchController::ButtonStopConvertClick() {
-  if (converting_) {
-    transcoder_->PauseJobs();
-    if (!view_.AskYesNo("Stop all conversions?")) {
-      transcoder_->ResumeJobs();
-      return;
-    }
-    abortRequested_ = true;
+  if (!converting_) return;
+  transcoder_->PauseJobs();
+  if (!view_.AskYesNo("Stop all conversions?")) {
+    transcoder_->ResumeJobs();
+    return;
   }
-  batchDone_ = true;
-  timerEnabled_ = false;
+  stopRequested_ = true;
   transcoder_->StopJobs();
   SetProgressBar(0);
-  SetControlsEnabled(true);
-  converting_ = false;
 }
 
 void BatchController::ButtonBrowseForFolderClick() {

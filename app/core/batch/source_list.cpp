@@ -19,6 +19,10 @@ void BatchController::SetRowChecked(int row, bool checked) {
   if (row < 0 || row >= RowCount() || rows_[row].Checked == checked) return;
   rows_[row].Checked = checked;
   view_.RowChanged(row);
+  if (!converting_ || stopRequested_) return;
+  const SourceRow& source = rows_[row];
+  if (!checked && source.State == RowState::kPending) transcoder_->StopJob(source.Job);
+  if (checked && source.State == RowState::kIdle) SubmitRow(row);
 }
 
 void BatchController::SetCell(int row, SourceCell cell, std::string text) {
@@ -46,7 +50,7 @@ void BatchController::RunAddFiles(const std::function<std::vector<std::string>()
   if (converting_ || addingFiles_) return;
   view_.StopPreview();
   ClearEngineJobs();
-  for (int row = 0; row < RowCount(); ++row) SetCell(row, kCellProgress, "");
+  for (int row = 0; row < RowCount(); ++row) SetRowState(row, RowState::kIdle);
   addingFiles_ = true;
   struct Done {
     bool& flag;
