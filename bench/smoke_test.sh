@@ -24,6 +24,8 @@ check() {
 "$bin/quorbel-bench-gen" hd "$work/hd.mp4" 2
 "$bin/quorbel-bench-gen" dvd "$work/dvd.mpg" 2
 "$bin/quorbel-bench-gen" wav "$work/tone.wav" 2
+"$bin/quorbel-bench-gen" ts "$work/small.ts" 2
+"$bin/quorbel-bench-gen" avi "$work/small.avi" 2
 
 # input | floor arguments | video frames | audio samples (+-2 %; 0: no audio)
 cases=(
@@ -34,6 +36,8 @@ cases=(
   "dvd.mpg|vcodec=mpeg4 r=10|21|0"
   "tone.wav|f=mp3 acodec=libmp3lame ab=192000|0|96000"
   "tone.wav|acodec=aac ac=1 ar=22050|0|44100"
+  "small.ts|vcodec=mpeg4 acodec=aac ar=48000|50|96000"
+  "small.avi|vcodec=mpeg4 acodec=aac ar=44100|50|88200"
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r input args frames samples <<<"$entry"

@@ -36,7 +36,7 @@ constexpr std::chrono::milliseconds kInterruptPoll{50};
 constexpr const char* kCatalogueUsage =
     "Usage: quorbel-cli convert --format LINE [--set \"LIST=ITEM\"]... [--volume 0..10]\n"
     "                           [--aspect Original|4:3|16:9] [--overwrite | --skip-existing]\n"
-    "                           [--files-from LIST] -d OUTDIR INPUT...\n"
+    "                           [--files-from LIST] [--at-once N] -d OUTDIR INPUT...\n"
     "\n"
     "Converts each INPUT into OUTDIR as the converter's window does with the same choices, one\n"
     "file after another, and prints each file's result: Done, Fail (with the reason) or Abort.\n"
@@ -53,6 +53,8 @@ constexpr const char* kCatalogueUsage =
     "                     (clip.mp4, clip-1.mp4, ...)\n"
     "  --skip-existing    skips each file whose output (clip.mp4 for clip.avi) exists\n"
     "  --files-from LIST  also converts the files LIST names, one a line (- reads standard input)\n"
+    "  --at-once N        converts N files at the same time, 1 (the default) to the number of\n"
+    "                     cores, as \"Convert at once\" in the window\n"
     "  -d OUTDIR          the output folder; it must exist\n"
     "Each output is written as .NAME.partial.EXT in OUTDIR and renamed to NAME.EXT when its file\n"
     "is done or stopped; a failed file leaves nothing behind.\n"
@@ -70,6 +72,7 @@ struct CatalogueArguments {
   int aspectIndex = 0;                                        // of the options dialog's list
   bool overwrite = false;
   bool skipExisting = false;
+  int atOnce = 1;
   std::string folder;
   std::vector<std::string> inputs;
 };
@@ -102,7 +105,7 @@ std::string Parse(const Arguments& args, CatalogueArguments& parsed, std::istrea
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool takesValue = arg == "--format" || arg == "--set" || arg == "--volume" || arg == "--aspect" ||
-                            arg == "-d" || arg == "--files-from";
+                            arg == "-d" || arg == "--files-from" || arg == "--at-once";
     if (takesValue && i + 1 >= args.size()) return arg + " needs a value";
     if (arg == "--format") {
       parsed.format = args[++i];
@@ -125,6 +128,15 @@ std::string Parse(const Arguments& args, CatalogueArguments& parsed, std::istrea
       const auto found = std::find(std::begin(kAspects), std::end(kAspects), text);
       if (found == std::end(kAspects)) return "--aspect takes Original, 4:3 or 16:9, not '" + text + "'";
       parsed.aspectIndex = static_cast<int>(found - std::begin(kAspects));
+    } else if (arg == "--at-once") {
+      const std::string& text = args[++i];
+      const int most = app::AdditionalOptions::MaxConvertAtOnce();
+      if (text.empty() || text.size() > 3 ||
+          !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; }) ||
+          std::stoi(text) < 1 || std::stoi(text) > most) {
+        return "--at-once takes 1 to " + std::to_string(most) + ", not '" + text + "'";
+      }
+      parsed.atOnce = std::stoi(text);
     } else if (arg == "--overwrite") {
       parsed.overwrite = true;
     } else if (arg == "--skip-existing") {
@@ -194,6 +206,7 @@ std::string ApplyChoices(const CatalogueArguments& arguments, app::MainSettings&
   if (arguments.volume) main.SetTrackBar1Position(app::kVolumeBottom - *arguments.volume);
   dialog.ComboAspectRatio4.SetItemIndex(arguments.aspectIndex);
   dialog.ComboAspectRatio4Change();
+  dialog.SetConvertAtOnce(arguments.atOnce);
   // The controller writes the temporary names, which a run of the same job replaces; the final
   // names follow --overwrite (see CatalogueStaging).
   dialog.CheckBoxOverWrite = true;
@@ -352,9 +365,9 @@ int CatalogueConvertCommand(const Arguments& args, std::ostream& out, std::ostre
   CommandLineView view(err, sources);
   app::BatchController controller(main, dialog, view);
   // Rows whose temporary name another process holds are not converted. The engine starts the
-  // next row on its own as one ends, so the row after the one that runs is claimed ahead.
+  // next row on its own as one ends, so the row after the ones that run is claimed ahead.
   const auto claimFrom = [&](int row) {
-    for (int claims = 0; claims < 2 && row < controller.RowCount(); ++claims) {
+    for (int claims = 0; claims <= arguments.atOnce && row < controller.RowCount(); ++claims) {
       for (const int busy : staging.ClaimFrom(row)) controller.SetRowChecked(busy, false);
       while (row < controller.RowCount() && !staging.Claimed(row)) ++row;
       ++row;

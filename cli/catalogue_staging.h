@@ -3,8 +3,9 @@
 // temporary name (see partial_output.h) instead, it is given each input through a link whose name
 // leads to that name: a link ".clip.partial.avi" to clip.avi, in a private folder, makes it write
 // OUTDIR/.clip.partial.mp4. When a row ends its file is renamed to the final name planned here;
-// the controller and the window are unchanged. Only the row being converted and the one after it
-// hold their temporary files (and their locks) open, so a list of any length can be converted.
+// the controller and the window are unchanged. Only the rows being converted and the one after
+// them hold their temporary files (and their locks) open, so a list of any length can be
+// converted.
 #pragma once
 
 #include <memory>

@@ -10,6 +10,7 @@
 
 #include "catalogue_convert.h"
 #include "component_test_util.h"
+#include "core/additional_options.h"
 #include "core/format_catalogue.h"
 #include "decoded_streams.h"
 #include "quorbel/fixtures.h"
@@ -83,6 +84,8 @@ TEST(CatalogueCliTest, RefusesWhatTheWindowWouldNotOffer) {
       {{"--format", mp4, "--volume", "11", "-d", "/tmp", input}, {"--volume takes 0 to 10, not '11'"}},
       {{"--format", mp4, "--volume", "-1", "-d", "/tmp", input}, {"--volume takes 0 to 10"}},
       {{"--format", mp4, "--aspect", "5:4", "-d", "/tmp", input}, {"--aspect takes Original, 4:3 or 16:9"}},
+      {{"--format", mp4, "--at-once", "0", "-d", "/tmp", input}, {"--at-once takes 1 to "}},
+      {{"--format", mp4, "--at-once", "2x", "-d", "/tmp", input}, {"--at-once takes 1 to "}},
       {{"--format", mp4, "-d", "/nonexistent-quorbel", input},
        {"The output folder \"/nonexistent-quorbel\"\ndoes not exist or has been deleted!\nPlease choose"}},
   };
@@ -117,6 +120,29 @@ TEST(CatalogueCliTest, ConvertsEachInputAndPrintsItsResult) {
   const CommandRun again = Convert({"--format", "MP4 - MPEG4 Video (*.mp4)", "-d", folder.Path(""), good});
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out, "Done: " + good + " -> " + folder.Path("square_640x480-1.mp4") + "\n");
+}
+
+// Files converted side by side keep to their own outputs and results, in the order of the inputs.
+TEST(CatalogueCliTest, FilesConvertedAtOnceEachGetTheirOwnOutput) {
+  if (AdditionalOptions::MaxConvertAtOnce() < 2) GTEST_SKIP() << "one core: one file at a time";
+  quorbel::testing::ScratchFolder folder;
+  const std::vector<std::string> inputs{fixtures::Path(Fixture::kSquare640x480),
+                                        fixtures::Path(Fixture::kPal720x576),
+                                        fixtures::Path(Fixture::kAviMpeg4Mp3)};
+  cli::Arguments args{"--format", "MP4 - MPEG4 Video (*.mp4)", "--at-once", "2", "-d", folder.Path("")};
+  args.insert(args.end(), inputs.begin(), inputs.end());
+  const CommandRun run = Convert(args);
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::string expected;
+  for (const std::string& input : inputs) {
+    const std::string output =
+        folder.Path(std::filesystem::path(input).filename().replace_extension(".mp4").string());
+    expected += "Done: " + input + " -> " + output + "\n";
+    const DecodedFile decoded = DecodeFile(output);
+    EXPECT_EQ(decoded.video.codec, "mpeg4") << output;
+    EXPECT_GT(decoded.video.frames, 0) << output;
+  }
+  EXPECT_EQ(run.out, expected);
 }
 
 // Sources whose demuxer gives its clock's tick as the frame rate (variable-rate WebM and
