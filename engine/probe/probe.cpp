@@ -12,6 +12,7 @@
 #include "quorbel/library_binding.h"
 
 extern "C" {
+#include <libavutil/error.h>
 #include <libavutil/parseutils.h>
 }
 
@@ -78,7 +79,12 @@ bool TAVProbe::LoadFile(const std::string& FileName, const std::string& ForceFor
     }
   }
 
-  const int result = file_->Open(FileName, format);
+  if (interrupted_->load()) {
+    lastError_ = LibraryErrorText(FileName, AVERROR_EXIT);
+    return false;
+  }
+  const int result =
+      file_->Open(FileName, format, nullptr, [interrupted = interrupted_] { return interrupted->load(); });
   if (result < 0) {
     lastError_ = LibraryErrorText(FileName, result);
     return false;

@@ -1,7 +1,10 @@
 // The source list: what the add-files step reads with the probe and shows, the guards while files
 // are being added, and removing, clearing and checking rows.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <thread>
 #include <vector>
@@ -116,6 +119,29 @@ TEST_F(SourceListTest, FilesAreReadOffTheUiThreadAndTheStepStopsWhenTheProgramEn
   ASSERT_EQ(controller->RowCount(), 1);
   EXPECT_EQ(controller->Rows()[0].Caption, fixtures::Path(Fixture::kWavPcm));
   EXPECT_FALSE(controller->AddingFiles());
+}
+
+// A file that never answers (a pipe whose writer sends nothing) holds the adding until Stop, which
+// ends its read; it and the files after it are not added.
+TEST_F(SourceListTest, StopEndsTheReadOfAFileThatNeverAnswers) {
+  const std::string pipe = folder.Path("stalled.mpg");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const int writer = open(pipe.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  view.runOffUiThread = [&](std::function<void()> work) {
+    std::thread reader(std::move(work));
+    // The user presses Stop while the pipe is read (or just before: the read then never waits).
+    if (controller->RowCount() == 1) controller->ButtonStopConvertClick();
+    reader.join();
+    return true;
+  };
+  view.chosenFiles = {fixtures::Path(Fixture::kWavPcm), pipe, fixtures::Path(Fixture::kAudioOnly)};
+  controller->ButtonAddFileClick();
+  close(writer);
+  ASSERT_EQ(controller->RowCount(), 1);
+  EXPECT_EQ(controller->Rows()[0].Caption, fixtures::Path(Fixture::kWavPcm));
+  EXPECT_FALSE(controller->AddingFiles());
+  EXPECT_TRUE(view.questions.empty()) << "no batch to ask about";
 }
 
 // Files from the command line or dropped onto the list: the add-files step without the dialog.

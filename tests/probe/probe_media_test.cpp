@@ -1,9 +1,15 @@
 // The probe reads every generated fixture as its table describes it, and a few real files
 // written by other software.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "quorbel/fixtures.h"
@@ -130,4 +136,34 @@ TEST(ProbeSampleTest, RealFilesFromOtherSoftware) {
 }
 
 }  // namespace
+// A pipe whose writer stays but sends nothing more: the read waits until Interrupt, which another
+// thread calls; later loads fail at once.
+TEST(ProbeInterruptTest, InterruptEndsAReadThatWaitsOnAPipe) {
+  ASSERT_TRUE(binding::LoadLibraries(true));
+  char folder[] = "/tmp/quorbel-probe-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string pipe = std::string(folder) + "/stalled.mpg";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const int writer = open(pipe.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  // Too little of a program stream to tell its streams: the probe reads on and waits.
+  std::ifstream source(Path(Fixture::kMpegPsMpeg2Mp2), std::ios::binary);
+  std::vector<char> start(1024);
+  source.read(start.data(), static_cast<std::streamsize>(start.size()));
+  ASSERT_EQ(write(writer, start.data(), start.size()), static_cast<ssize_t>(start.size()));
+
+  TAVProbe probe;
+  bool loaded = true;
+  std::thread reader([&] { loaded = probe.LoadFile(pipe); });
+  int waiting = 1;
+  while (ioctl(writer, FIONREAD, &waiting) == 0 && waiting > 0) std::this_thread::yield();
+  probe.Interrupt();
+  reader.join();
+  EXPECT_FALSE(loaded);
+  EXPECT_FALSE(probe.LoadFile(Path(Fixture::kWavPcm))) << "an interrupted probe stays interrupted";
+  close(writer);
+  unlink(pipe.c_str());
+  rmdir(folder);
+}
+
 }  // namespace quorbel::fixtures

@@ -53,6 +53,7 @@ bool BatchController::EngineLoaded(bool loaded) {
 
 bool BatchController::FormCloseQuery() {
   if (converting_) return false;
+  StopAddingFiles();
   detached_ = true;
   transcoder_->StopJobs();
   return true;

@@ -76,7 +76,7 @@ class BatchController : public OutputCellsView {
   void CheckAllItems1Click();
   void UncheckAllItems1Click();
 
-  // Batch handlers.
+  // Batch handlers. Stop also ends an add-files step (a file that never answers included).
   void ButtonConvertClick();
   void ButtonStopConvertClick();
   void ButtonBrowseForFolderClick();
@@ -116,8 +116,10 @@ class BatchController : public OutputCellsView {
   // One row per file, in the given order, each file read by the probe off the user-interface
   // thread; any error ends the step silently.
   void AddFilesStep(const std::vector<std::string>& files);
-  // False when the program ends while the file is read.
+  // False when the program ends while the file is read, or the adding was stopped.
   bool AddSourceFile(const std::string& path);
+  // Ends the add-files step: a read that waits on its file gives up, no later file is read.
+  void StopAddingFiles();
   void SetCell(int row, SourceCell cell, std::string text);
 
   // Gives the row's job to the engine (it joins the queue of a running batch); a job that is
@@ -147,6 +149,8 @@ class BatchController : public OutputCellsView {
 
   int currentRow_ = -1;
   bool addingFiles_ = false;
+  bool addingStopped_ = false;
+  std::shared_ptr<TAVProbe> reading_;  // the probe of the file being added, if any
   bool converting_ = false;
   bool stopRequested_ = false;  // the user stopped the batch
   bool batchControlsEnabled_ = true;

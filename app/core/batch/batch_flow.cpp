@@ -205,6 +205,7 @@ void BatchController::BatchEnded(uint64_t run) {
 }
 
 void BatchController::ButtonStopConvertClick() {
+  StopAddingFiles();
   if (!converting_) return;
   transcoder_->PauseJobs();
   if (!view_.AskYesNo("Stop all conversions?")) {

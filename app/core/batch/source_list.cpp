@@ -52,6 +52,7 @@ void BatchController::RunAddFiles(const std::function<std::vector<std::string>()
   ClearEngineJobs();
   for (int row = 0; row < RowCount(); ++row) SetRowState(row, RowState::kIdle);
   addingFiles_ = true;
+  addingStopped_ = false;
   struct Done {
     bool& flag;
     ~Done() { flag = false; }
@@ -80,11 +81,13 @@ struct SourceFileRead {
   SourceRow row;
   bool opened = false;
   std::exception_ptr error;
+  // Made on the user-interface thread, which may interrupt its read (Stop, closing).
+  std::shared_ptr<TAVProbe> reader = std::make_shared<TAVProbe>();
 
   void Run(const std::string& path) {
     try {
       row.Caption = path;
-      TAVProbe probe;
+      TAVProbe& probe = *reader;
       opened = probe.LoadFile(path);
       if (!opened) {
         row.Cells[kCellProgress] = "Error";
@@ -114,13 +117,23 @@ struct SourceFileRead {
 
 bool BatchController::AddSourceFile(const std::string& path) {
   auto read = std::make_shared<SourceFileRead>();
-  if (!view_.RunOffUiThread([read, path] { read->Run(path); })) return false;
+  reading_ = read->reader;
+  const bool finished = view_.RunOffUiThread([read, path] { read->Run(path); });
+  reading_.reset();
+  // Stopped by the user (or the program ends): this file and those after it are not added.
+  if (!finished || addingStopped_) return false;
   if (read->error) std::rethrow_exception(read->error);
   // The tag of the moment the row appears: the format may change while a file is read.
   if (read->opened) read->row.Cells[kCellOutput] = main_.OutputTag();
   rows_.push_back(std::move(read->row));
   view_.RowsChanged();
   return true;
+}
+
+void BatchController::StopAddingFiles() {
+  if (!addingFiles_) return;
+  addingStopped_ = true;
+  if (reading_) reading_->Interrupt();
 }
 
 void BatchController::ButtonRemoveClick() {

@@ -1,6 +1,7 @@
 // TAVProbe: opens one media file at a time and answers what is in it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,6 +58,9 @@ class TAVProbe {
   // FFMpegException ("LibAVCodec not loaded." ...) when the libraries are not bound; any other
   // failure returns false with the reason in LastError() and leaves no file open.
   bool LoadFile(const std::string& FileName, const std::string& ForceFormat = "");
+  // May be called from any thread: a LoadFile that waits on its file (a pipe nobody writes, a
+  // network peer) gives up within a tenth of a second, and every later one fails at once.
+  void Interrupt() { interrupted_->store(true); }
   void Close();
 
   // Without an open file these leave the record's defaults (-1) and log "file not loaded.".
@@ -88,6 +92,8 @@ class TAVProbe {
   void CountStreams();
 
   std::unique_ptr<media::InputSession> file_;  // open when it has a context
+  // Shared with the open file's interrupt check, which may outlive a moved-from flag's owner.
+  std::shared_ptr<std::atomic<bool>> interrupted_ = std::make_shared<std::atomic<bool>>(false);
   std::string lastError_;
   std::string formatName_;
   int32_t streamCount_ = -1;
