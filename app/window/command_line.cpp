@@ -31,7 +31,7 @@ constexpr const char* kHelp =
     "  Esc            Stop: pauses the batch and asks whether to stop it\n"
     "  Delete         removes the selected row\n"
     "  F1             the help, in the desktop's browser\n"
-    "  Ctrl+Q         Exit: ends at once, without keeping the choices\n"
+    "  Ctrl+Q         Exit: keeps the choices and ends at once\n"
     "\n"
     "Files:\n"
     "  ~/.config/Tamsery/Quorbel.ini\n"

@@ -89,7 +89,7 @@ class MainWindow : public QMainWindow {
   AboutBox* About() const { return aboutBox_; }
 
  signals:
-  // "Exit": the program is to end at once, without the close query and without saving.
+  // "Exit": the choices are stored; the program is to end at once, without the close query.
   void ExitRequested();
   // An add-files step ended.
   void FilesAdded();

@@ -116,7 +116,11 @@ void MainWindow::ConnectControls() {
   connect(strip_.buttonBrowseForFolder, &QToolButton::clicked, this,
           [this] { Run([this] { controller_->ButtonBrowseForFolderClick(); }); });
 
-  connect(actions_.exit, &QAction::triggered, this, &MainWindow::ExitRequested);
+  connect(actions_.exit, &QAction::triggered, this, [this] {
+    // Every way out keeps the choices of the run, as closing the window does.
+    controller_->FormClose(preferences_);
+    emit ExitRequested();
+  });
   connect(actions_.setAdditionalOptions, &QAction::triggered, this,
           [this] { dialogs_.ShowModal(*optionsDialog_); });
   connect(actions_.openHelpFile, &QAction::triggered, this, [this] {

@@ -38,12 +38,13 @@ TEST(MediaInfoTextTest, DurationsAndFrameRates) {
 
 TEST(MediaInfoTextTest, OpenDialogFilterIsPairsEndingWithABar) {
   const std::string_view filter = kOpenDialogFilter;
-  EXPECT_EQ(std::count(filter.begin(), filter.end(), '|'), 48);
+  EXPECT_EQ(std::count(filter.begin(), filter.end(), '|'), 50);
   EXPECT_EQ(filter.back(), '|');
   EXPECT_TRUE(filter.starts_with("All Supported Files|*.avi;*.mpeg;"));
   EXPECT_NE(filter.find("*.mov; *.qt;"), std::string_view::npos);
   EXPECT_NE(filter.find("|Monkey Audio Files (*.ape, *.cue)|*.ape;*.cue|"), std::string_view::npos);
-  EXPECT_TRUE(filter.ends_with("|Windows Media Files(*.wma, *.wmv, *.asf, *.asx)|*.wma;*.wmv;*.asf;*.asx|"));
+  EXPECT_TRUE(filter.ends_with(
+      "|Windows Media Files(*.wma, *.wmv, *.asf, *.asx)|*.wma;*.wmv;*.asf;*.asx|All Files|*|"));
   // The first pattern list leaves the Monkey Audio files out.
   EXPECT_EQ(filter.find("ape"), filter.find("Monkey") + std::string_view("Monkey Audio Files (*.").size());
 }

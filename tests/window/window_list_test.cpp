@@ -56,15 +56,17 @@ class WindowListTest : public QObject {
  private slots:
   void OpenDialogFilterInQtTerms() {
     const QStringList filters = QtNameFilters(app::kOpenDialogFilter).split(QStringLiteral(";;"));
-    QCOMPARE(filters.size(), 24);
+    QCOMPARE(filters.size(), 25);
     QVERIFY(filters[0].startsWith(QStringLiteral("All Supported Files (*.avi *.mpeg *.mpg *.mpa")));
     QVERIFY(filters[0].contains(QStringLiteral("*.mov *.qt *.3gp")));
-    QVERIFY(filters[0].endsWith(QStringLiteral("*.swf *.flv)")));
+    QVERIFY(filters[0].endsWith(
+        QStringLiteral("*.swf *.flv *.mkv *.webm *.m4v *.ts *.m2ts *.mts *.flac *.opus *.wv)")));
+    QCOMPARE(filters.last(), QStringLiteral("All Files (*)"));
     QCOMPARE(filters[11], QStringLiteral("Monkey Audio Files (*.ape, *.cue) (*.ape *.cue)"));
     QCOMPARE(filters[23],
              QStringLiteral("Windows Media Files(*.wma, *.wmv, *.asf, *.asx) (*.wma *.wmv *.asf *.asx)"));
     const QStringList first = FirstPatterns(app::kOpenDialogFilter);
-    QCOMPARE(first.size(), 38);
+    QCOMPARE(first.size(), 47);
     QVERIFY(!first.contains(QStringLiteral("*.ape")));
   }
 

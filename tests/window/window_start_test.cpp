@@ -273,7 +273,7 @@ class WindowStartTest : public QObject {
     exiting.window->Actions().exit->trigger();
     QCOMPARE(exitRequests.size(), 1);
     exiting.preferences.sync();
-    QCOMPARE(exiting.preferences.value(QStringLiteral("ComboOutputFormat")).toInt(), 0);
+    QCOMPARE(exiting.preferences.value(QStringLiteral("ComboOutputFormat")).toInt(), 5);
   }
 
   // A separator never stays selected; a format's profile resets what the user changed.

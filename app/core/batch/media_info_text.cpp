@@ -12,7 +12,8 @@ namespace quorbel::app {
 const std::string_view kOpenDialogFilter =
     "All Supported Files|*.avi;*.mpeg;*.mpg;*.mpa;*.m1v;*.mv2;*.wma;*.wmv;*.asf;*.asx;*.mov; "
     "*.qt;*.3gp;*.3g2;*.mp3;*.mp2;*.ogg;*.aac;*.mp4;*.m4a;*.rm;*.rmvb;*.ram;*.ra;*.vob; "
-    "*.dat;*.cda;*.dv; *.dif;*.wav; *.au; *.aiff;*.mjpg; *.mjpeg;*.ac3; *.gif; *.swf; *.flv|"
+    "*.dat;*.cda;*.dv; *.dif;*.wav; *.au; *.aiff;*.mjpg; *.mjpeg;*.ac3; *.gif; *.swf; *.flv;"
+    "*.mkv;*.webm;*.m4v;*.ts;*.m2ts;*.mts;*.flac;*.opus;*.wv|"
     "3GPP Files (*.3gp)|*.3gp|"
     "3GPP2 Files (*.3g2)|*.3g2|"
     "AAC Files (*.aac)|*.aac|"
@@ -35,7 +36,8 @@ const std::string_view kOpenDialogFilter =
     "QuickTime Files (*.mov, *.qt)|*.mov; *.qt|"
     "VCD DAT Files (*.dat)|*.dat|"
     "WAV Files (*.wav, *.au, *.aiff)|*.wav; *.au; *.aiff|"
-    "Windows Media Files(*.wma, *.wmv, *.asf, *.asx)|*.wma;*.wmv;*.asf;*.asx|";
+    "Windows Media Files(*.wma, *.wmv, *.asf, *.asx)|*.wma;*.wmv;*.asf;*.asx|"
+    "All Files|*|";
 
 std::string FormatDuration(char separator, double seconds) {
   const auto minutes = static_cast<int64_t>(std::trunc(seconds / 60));
