@@ -81,10 +81,17 @@ void InputSession::Adopt(InputFormatContextPtr context) {
 }
 
 int InputSession::FindStreamInfo() {
+  const bool headerDurationUnknown = ForgetUnknownTrackDurations(context_.get());
   // No lock around it: the decoders it opens are opened as in Decoder::Open.
   const int result = avformat_find_stream_info(context_.get(), nullptr);
   // Pipes and devices cannot be read twice.
-  if (result >= 0 && !reader_) MeasureEstimatedDuration(context_.get(), url_);
+  if (result >= 0 && !reader_) {
+    if (headerDurationUnknown) {
+      MeasureDurationFromPackets(context_.get(), url_);
+    } else {
+      MeasureEstimatedDuration(context_.get(), url_);
+    }
+  }
   if (result >= 0) UseConvertedProgramTimes(context_.get());
   return result;
 }

@@ -73,14 +73,15 @@ bool ScanPackets(const std::string& url, const AVInputFormat* format, Scan& scan
   return scan.whole.Seen() && scan.whole.endUs > scan.whole.startUs;
 }
 
+// The ISO base media demuxer's name.
+constexpr const char* kIsoMediaDemuxer = "mov,mp4,m4a,3gp,3g2,mj2";
+// A 32-bit duration field with all bits set.
+constexpr int64_t kAllOnesDuration = 0xFFFFFFFF;
+
 }  // namespace
 
-void MeasureEstimatedDuration(AVFormatContext* context, const std::string& url) {
-  // A duration the libraries could not estimate at all stays unknown: the file is damaged or cut.
-  if (context->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE ||
-      context->duration == AV_NOPTS_VALUE || !IsLocalRegularFile(url)) {
-    return;
-  }
+void MeasureDurationFromPackets(AVFormatContext* context, const std::string& url) {
+  if (!IsLocalRegularFile(url)) return;
   const int64_t fileBytes = avio_size(context->pb);
   Scan scan;
   if (fileBytes <= 0 || !ScanPackets(url, context->iformat, scan) || scan.bytesRead <= 0) return;
@@ -103,6 +104,27 @@ void MeasureEstimatedDuration(AVFormatContext* context, const std::string& url) 
     // Still an estimate, but from the rate of many megabytes rather than of the first frame.
     context->duration = av_rescale(scannedUs, fileBytes, scan.bytesRead);
   }
+}
+
+void MeasureEstimatedDuration(AVFormatContext* context, const std::string& url) {
+  // A duration the libraries could not estimate at all stays unknown: the file is damaged or cut.
+  if (context->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE ||
+      context->duration == AV_NOPTS_VALUE) {
+    return;
+  }
+  MeasureDurationFromPackets(context, url);
+}
+
+bool ForgetUnknownTrackDurations(AVFormatContext* context) {
+  if (std::strcmp(context->iformat->name, kIsoMediaDemuxer) != 0) return false;
+  bool forgot = false;
+  for (unsigned index = 0; index < context->nb_streams; ++index) {
+    AVStream* stream = context->streams[index];
+    if (stream->duration != kAllOnesDuration) continue;
+    stream->duration = AV_NOPTS_VALUE;
+    forgot = true;
+  }
+  return forgot;
 }
 
 }  // namespace quorbel::media

@@ -1,6 +1,9 @@
 #include "setup/encoder_limits.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 
 #include "base/text.h"
 #include "quorbel/exceptions.h"
@@ -18,6 +21,45 @@ constexpr int kMaxSixteenBitTerm = 65535;
 
 bool IsFrameRate(AVRational rate) {
   return rate.num > 0 && rate.den > 0 && av_cmp_q(rate, kTickRateFloor) < 0;
+}
+
+// The rates of MPEG-1's frame rate code; the MPEG-1 encoder lists more, which it takes only at
+// unofficial compliance or below.
+constexpr AVRational kMpeg1StandardRates[] = {{24000, 1001}, {24, 1}, {25, 1},       {30000, 1001},
+                                              {30, 1},       {50, 1}, {60000, 1001}, {60, 1}};
+
+bool IsStandardMpeg1Rate(AVRational rate) {
+  return std::any_of(std::begin(kMpeg1StandardRates), std::end(kMpeg1StandardRates),
+                     [rate](AVRational standard) { return av_cmp_q(rate, standard) == 0; });
+}
+
+// The rates `encoder` lists that it opens with at `compliance`.
+std::vector<AVRational> TakenRates(const AVCodec* encoder, int compliance) {
+  const bool standardOnly = encoder->id == AV_CODEC_ID_MPEG1VIDEO && compliance > FF_COMPLIANCE_UNOFFICIAL;
+  std::vector<AVRational> rates;
+  for (const AVRational* rate = encoder->supported_framerates; rate->den != 0; ++rate) {
+    if (!standardOnly || IsStandardMpeg1Rate(*rate)) rates.push_back(*rate);
+  }
+  return rates;
+}
+
+bool IsWholeMultiple(AVRational rate, AVRational of) {
+  // rate / of = (rate.num * of.den) / (rate.den * of.num); the terms are ints, their products fit.
+  const int64_t numerator = int64_t{rate.num} * of.den;
+  const int64_t denominator = int64_t{rate.den} * of.num;
+  return denominator > 0 && numerator % denominator == 0;
+}
+
+AVRational ListedFrameRate(const std::vector<AVRational>& rates, AVRational wanted) {
+  const AVRational* lowestMultiple = nullptr;
+  for (const AVRational& rate : rates) {
+    if (IsWholeMultiple(rate, wanted) && (lowestMultiple == nullptr || av_cmp_q(rate, *lowestMultiple) < 0))
+      lowestMultiple = &rate;
+  }
+  if (lowestMultiple != nullptr) return *lowestMultiple;
+  std::vector<AVRational> terminated = rates;
+  terminated.push_back(AVRational{0, 0});
+  return rates[av_find_nearest_q_idx(wanted, terminated.data())];
 }
 
 bool HasSixteenBitTimeBase(AVCodecID id) {
@@ -59,10 +101,11 @@ AVRational SourceFrameRate(const AVStream* stream) {
   return kDefaultFrameRate;
 }
 
-AVRational EncoderFrameRate(const AVCodec* encoder, AVCodecID id, AVRational wanted) {
+AVRational EncoderFrameRate(const AVCodec* encoder, AVCodecID id, AVRational wanted, int compliance) {
   AVRational rate = wanted;
   if (encoder != nullptr && encoder->supported_framerates != nullptr) {
-    rate = encoder->supported_framerates[av_find_nearest_q_idx(rate, encoder->supported_framerates)];
+    const std::vector<AVRational> rates = TakenRates(encoder, compliance);
+    if (!rates.empty()) rate = ListedFrameRate(rates, wanted);
   }
   if (HasSixteenBitTimeBase(id)) {
     av_reduce(&rate.num, &rate.den, rate.num, rate.den, kMaxSixteenBitTerm);

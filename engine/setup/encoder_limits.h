@@ -18,9 +18,11 @@ inline constexpr AVRational kDefaultFrameRate{25, 1};
 // 1000/1); then the average rate; failing that, 25.
 AVRational SourceFrameRate(const AVStream* stream);
 
-// `wanted` moved to a rate the encoder opens with: the nearest of the rates it lists, and for
-// MPEG-4 Part 2 and H.263, whose headers carry the time base in 16 bits, terms of at most 65535.
-AVRational EncoderFrameRate(const AVCodec* encoder, AVCodecID id, AVRational wanted);
+// `wanted` moved to a rate the encoder opens with at `compliance` (an strict_std_compliance
+// value): of the rates it lists and takes at that compliance, the lowest that is a whole multiple
+// of `wanted` (each frame then shown a whole number of times), else the nearest; and for MPEG-4
+// Part 2 and H.263, whose headers carry the time base in 16 bits, terms of at most 65535.
+AVRational EncoderFrameRate(const AVCodec* encoder, AVCodecID id, AVRational wanted, int compliance);
 
 // The listed sample rate nearest to `wanted` (the higher one of two equally near); `wanted`
 // when the encoder lists none or lists it.

@@ -134,7 +134,9 @@ void ConfigureVideoEncoder(TCustomFFmpeg& job, AVCodecContext* context, const AV
   OptionState& s = job.settings;
   const AVRational rate = s.frameRate.num > 0 && s.frameRate.den > 0 ? s.frameRate : kDefaultFrameRate;
   ApplyRecordedOptions(job, context, s.codecTemplates[AVMEDIA_TYPE_VIDEO].get(), kVideoMask | kEncodingMask);
-  const AVRational chosenRate = EncoderFrameRate(encoder, context->codec_id, rate);
+  // After the recorded options, whose "strict" sets the compliance the encoder's rates depend on.
+  const AVRational chosenRate =
+      EncoderFrameRate(encoder, context->codec_id, rate, context->strict_std_compliance);
   context->time_base = av_inv_q(chosenRate);
   context->framerate = chosenRate;
 

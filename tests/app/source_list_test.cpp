@@ -11,6 +11,7 @@
 
 #include "batch_test.h"
 #include "core/batch/media_info_text.h"
+#include "quorbel/timestamp_fixtures.h"
 
 namespace quorbel::app::testing {
 namespace {
@@ -72,6 +73,14 @@ TEST_F(SourceListTest, AddFilesShowsWhatTheProbeReads) {
   // A new format rewrites every "Output" cell.
   ASSERT_TRUE(main.SelectOutputFormat("MP3 - Mpeg Layer3 Audio (*.mp3)"));
   EXPECT_THAT(Cells(kCellOutput), ElementsAre("MP3", "MP3", "MP3", "MP3", "MP3", "MP3", "MP3"));
+}
+
+// Its track headers say "unknown" with every bit set, which the libraries read as 39 hours.
+TEST_F(SourceListTest, FragmentedMp4ShowsTheDurationOfItsFragments) {
+  view.chosenFiles = {fixtures::Path(fixtures::TimestampFixture::kFragmentedMp4)};
+  controller->ButtonAddFileClick();
+  EXPECT_THAT(Cells(kCellDuration), ElementsAre("00:00:02"));
+  EXPECT_THAT(Cells(kCellFrameRate), ElementsAre("25"));
 }
 
 TEST_F(SourceListTest, CancellingTheDialogAddsNothingButEmptiesProgress) {

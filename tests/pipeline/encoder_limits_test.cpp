@@ -49,25 +49,42 @@ TEST(SourceFrameRateTest, ClockTicksAndUnknownRatesGiveWayToTheAverageThenTwenty
 }
 
 TEST(EncoderFrameRateTest, KeepsEachEncodersLimits) {
+  constexpr int kNormal = FF_COMPLIANCE_NORMAL;
+  constexpr int kUnofficial = FF_COMPLIANCE_UNOFFICIAL;
   const struct {
     const char* encoder;
-    AVRational wanted, expected;
+    AVRational wanted;
+    int compliance;
+    AVRational expected;
   } cases[] = {
-      {"mpeg4", {90000, 1}, {65535, 1}},
-      {"mpeg4", {30000, 1001}, {30000, 1001}},
-      {"h263", {100000, 4001}, {0, 0}},  // 0/0: any rate of 16-bit terms within 0.01 %
-      {"mpeg2video", {24, 1}, {24, 1}},
-      {"mpeg1video", {299, 10}, {30000, 1001}},  // nearer to 29.97 than to 30
-      {"mpeg1video", {31, 1}, {30, 1}},
-      {"libx264", {90000, 1}, {90000, 1}},
+      {"mpeg4", {90000, 1}, kNormal, {65535, 1}},
+      {"mpeg4", {30000, 1001}, kNormal, {30000, 1001}},
+      {"h263", {100000, 4001}, kNormal, {0, 0}},  // 0/0: any rate of 16-bit terms within 0.01 %
+      {"mpeg2video", {24, 1}, kNormal, {24, 1}},
+      {"mpeg2video", {15, 1}, kNormal, {15, 1}},          // MPEG-2's rate extension makes 15 standard
+      {"mpeg1video", {299, 10}, kNormal, {30000, 1001}},  // nearer to 29.97 than to 30
+      {"mpeg1video", {31, 1}, kNormal, {30, 1}},
+      {"mpeg1video", {90, 1}, kNormal, {60, 1}},
+      // MPEG-1 lists 15, 12, 10 and 5 but takes them only at unofficial compliance: the lowest
+      // whole multiple of the source's rate among the rest, each frame shown twice or more.
+      {"mpeg1video", {15, 1}, kNormal, {30, 1}},
+      {"mpeg1video", {12, 1}, kNormal, {24, 1}},
+      {"mpeg1video", {10, 1}, kNormal, {30, 1}},
+      {"mpeg1video", {25, 2}, kNormal, {25, 1}},
+      {"mpeg1video", {15, 1}, FF_COMPLIANCE_STRICT, {30, 1}},
+      {"mpeg1video", {15, 1}, kUnofficial, {15, 1}},
+      {"mpeg1video", {12, 1}, FF_COMPLIANCE_EXPERIMENTAL, {12, 1}},
+      {"mpeg1video", {7, 1}, kNormal, {24000, 1001}},  // no multiple listed: the nearest
+      {"mpeg1video", {7, 1}, kUnofficial, {5, 1}},
+      {"libx264", {90000, 1}, kNormal, {90000, 1}},
   };
   for (const auto& c : cases) {
     const AVCodec* encoder = Encoder(c.encoder);
     if (encoder == nullptr) continue;
-    const AVRational rate = EncoderFrameRate(encoder, encoder->id, c.wanted);
+    const AVRational rate = EncoderFrameRate(encoder, encoder->id, c.wanted, c.compliance);
     SCOPED_TRACE(std::string(c.encoder) + " " + std::to_string(c.wanted.num) + "/" +
-                 std::to_string(c.wanted.den) + " -> " + std::to_string(rate.num) + "/" +
-                 std::to_string(rate.den));
+                 std::to_string(c.wanted.den) + " at compliance " + std::to_string(c.compliance) + " -> " +
+                 std::to_string(rate.num) + "/" + std::to_string(rate.den));
     if (c.expected.den != 0) {
       EXPECT_EQ(av_cmp_q(rate, c.expected), 0);
     } else {
@@ -159,6 +176,33 @@ TEST_F(EncoderLimitsRunTest, VariableRateSourcesBecomeMpeg4AtTheirAverageRate) {
     EXPECT_EQ(video.decodeErrors, 0);
     EXPECT_NEAR(video.frames, 50, 1) << "2 s of 25 frames a second, none duplicated to fill a tick rate";
     EXPECT_NEAR(video.endSeconds - video.firstSeconds, 2.0, 0.1);
+  }
+}
+
+// MPEG-1 lists 15 frames a second but refuses it at the usual compliance; its frames are shown
+// twice at 30 instead, and at 15 only when the options lower the compliance.
+TEST_F(EncoderLimitsRunTest, FifteenFramesASecondBecomeMpeg1AtTheRateItTakes) {
+  const struct {
+    const char* file;
+    const char* options;
+    double rate;
+    int frames;  // 2 s
+  } cases[] = {
+      {"catalogue.mpg", "", 30.0, 60},
+      {"named.mpg", "vcodec=mpeg1video", 30.0, 60},
+      {"unofficial.mpg", "vcodec=mpeg1video\nstrict=unofficial", 15.0, 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_EQ(Convert(Fixture::k3gpH263AmrNb, c.file, c.options), "");
+    EXPECT_NEAR(av_q2d(VideoRate(Path(c.file))), c.rate, 0.01);
+    const testing::MediaSummary summary = testing::Inspect(Path(c.file));
+    ASSERT_TRUE(summary.opened);
+    const testing::StreamSummary& video = summary.First(AVMEDIA_TYPE_VIDEO);
+    EXPECT_EQ(video.codec, "mpeg1video");
+    EXPECT_EQ(video.decodeErrors, 0);
+    EXPECT_NEAR(video.frames, c.frames, 3);
+    EXPECT_NEAR(video.endSeconds - video.firstSeconds, 2.0, 0.15);
   }
 }
 

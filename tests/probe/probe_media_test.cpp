@@ -109,6 +109,8 @@ TEST(ProbeSampleTest, RealFilesFromOtherSoftware) {
       {"h264_dvbsub_eac3.ts", 6, 1, 3, 2, 1920, 1080, 25, 1, 16.0 / 9.0, 1906, ""},
       {"mpeg2_mp2.ps", 3, 1, 1, 0, 640, 426, 25, 1, 1.5023, 131, ""},  // 3rd: a private stream
       {"pcm_s16be.au", 1, 0, 1, 0, -1, -1, -1, -1, -1.0, 2937, ""},
+      // In fragments: the track headers leave the duration unknown, the packets give 1.068 s.
+      {"h264_aac_fragmented.mp4", 2, 1, 1, 0, 1080, 720, 30000, 1001, 1.5, 1068, ""},
   };
   std::vector<std::string> paths;
   for (const SampleCase& c : cases) paths.push_back(SamplePath(c.file));

@@ -1,5 +1,5 @@
 // Durations of files whose container misleads: one only the bit rate estimates, one of several
-// programs on unrelated clocks.
+// programs on unrelated clocks, an MP4 in fragments whose header leaves the duration unknown.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -78,6 +78,22 @@ TEST_F(TimestampProbeTest, SeveralProgramsLastAsLongAsTheOneConverted) {
   TAVFileInfo info;
   probe_.GetFileInfo(info);
   EXPECT_LT(info.StartTime, 1000000) << "the converted program's clock starts near 0";
+}
+
+TEST_F(TimestampProbeTest, FragmentedMp4LastsAsLongAsItsFragments) {
+  const std::string path = Path(TimestampFixture::kFragmentedMp4);
+  {
+    // The fixture shows the fault: the track headers' "unknown" is all bits set, 4294967295 ticks.
+    AVFormatContext* raw = nullptr;
+    ASSERT_GE(avformat_open_input(&raw, path.c_str(), nullptr, nullptr), 0);
+    const InputFormatContextPtr file(raw);
+    ASSERT_GE(avformat_find_stream_info(raw, nullptr), 0);
+    EXPECT_GT(static_cast<double>(raw->duration) / 1e6, 3600.0);
+  }
+  EXPECT_NEAR(ProbedSeconds(path), 2.0, 0.1);
+  TAVVideoInfo video;
+  probe_.GetVideoInfo(video);
+  EXPECT_NEAR(static_cast<double>(video.DurationUs) / 1e6, 2.0, 0.1);
 }
 
 }  // namespace
