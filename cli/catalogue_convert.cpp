@@ -58,10 +58,13 @@ constexpr const char* kCatalogueUsage =
     "  -d OUTDIR          the output folder; it must exist\n"
     "Each output is written as .NAME.partial.EXT in OUTDIR and renamed to NAME.EXT when its file\n"
     "is done or stopped; a failed file leaves nothing behind.\n"
-    "Ctrl-C stops the conversions; a second Ctrl-C ends the program at once.\n"
+    "Ctrl-C stops the conversions (a stopped file keeps its final name); a second Ctrl-C ends\n"
+    "the program at once. SIGTERM and SIGHUP (a scheduler preempting the command, a closed\n"
+    "terminal) stop them for a later run: each file that did not finish is removed, so that\n"
+    "--skip-existing converts it again.\n"
     "\n"
     "Exit status: 0 every file done or skipped, 1 a file failed, 2 bad usage or a refused batch,\n"
-    "3 stopped.\n";
+    "3 stopped, 143 ended by SIGTERM, 129 by SIGHUP.\n";
 
 constexpr int kVolumeSteps = app::kVolumeBottom - app::kVolumeTop;
 
@@ -254,9 +257,17 @@ class CommandLineView : public app::BatchView {
 // program.
 std::atomic<bool> interruptRaised{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+// SIGTERM or SIGHUP, the first that came; 0 until one does.
+std::atomic<int> terminationRaised{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 
 extern "C" void RaiseInterrupt(int) {
   interruptRaised.store(true);
+}
+
+extern "C" void RaiseTermination(int signal) {
+  int none = 0;
+  terminationRaised.compare_exchange_strong(none, signal);
 }
 
 class InterruptFlag {
@@ -268,16 +279,31 @@ class InterruptFlag {
     action.sa_flags = SA_RESETHAND | SA_RESTART;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, &previous_);
+    terminationRaised = 0;
+    struct sigaction termination {};
+    termination.sa_handler = RaiseTermination;
+    termination.sa_flags = SA_RESTART;
+    sigemptyset(&termination.sa_mask);
+    sigaction(SIGTERM, &termination, &previousTerm_);
+    sigaction(SIGHUP, &termination, &previousHup_);
   }
-  ~InterruptFlag() { sigaction(SIGINT, &previous_, nullptr); }
+  ~InterruptFlag() {
+    sigaction(SIGINT, &previous_, nullptr);
+    sigaction(SIGTERM, &previousTerm_, nullptr);
+    sigaction(SIGHUP, &previousHup_, nullptr);
+  }
   InterruptFlag(const InterruptFlag&) = delete;
   InterruptFlag& operator=(const InterruptFlag&) = delete;
 
   // True once for each Ctrl-C.
   bool Take() { return interruptRaised.exchange(false); }
+  // SIGTERM or SIGHUP once one came, else 0.
+  int Termination() const { return terminationRaised; }
 
  private:
   struct sigaction previous_ {};
+  struct sigaction previousTerm_ {};
+  struct sigaction previousHup_ {};
 };
 
 // A reason that names the input's link names the input.
@@ -381,18 +407,27 @@ int CatalogueConvertCommand(const Arguments& args, std::ostream& out, std::ostre
   };
   if (!controller.LoadEngineLibraries("")) return kExitFailed;
 
+  // Before the first temporary file is claimed, so that SIGTERM or SIGHUP never leaves one.
+  InterruptFlag interrupt;
   controller.ButtonAddFileClick();
   claimFrom(0);
-  InterruptFlag interrupt;
-  controller.ButtonConvertClick();
+  if (interrupt.Termination() == 0) controller.ButtonConvertClick();
   // Convert refused (its message is out): no row was started.
-  if (!view.batchBegan) return kExitBadUsage;
+  if (!view.batchBegan && interrupt.Termination() == 0) return kExitBadUsage;
+  bool terminating = false;
   view.queue.RunUntil([&] { return !controller.Busy(); },
                       [&] {
+                        if (!terminating && interrupt.Termination() != 0) {
+                          terminating = true;
+                          staging.DropUnfinished();
+                          controller.ButtonStopConvertClick();
+                        }
                         if (interrupt.Take()) controller.ButtonStopConvertClick();
                       },
                       kInterruptPoll);
-  return PrintResults(controller.Rows(), staging, out);
+  const int status = PrintResults(controller.Rows(), staging, out);
+  if (const int signal = interrupt.Termination(); signal != 0) return kExitBySignalBase + signal;
+  return status;
 }
 
 }  // namespace quorbel::cli

@@ -125,7 +125,7 @@ void CatalogueStaging::RowResult(int row, app::RowState state, bool overwrite, b
   if (state != app::RowState::kDone && state != app::RowState::kStopped && state != app::RowState::kFailed)
     return;
   entry->result = state;
-  if (state == app::RowState::kFailed) {
+  if (state == app::RowState::kFailed || (state == app::RowState::kStopped && dropUnfinished_)) {
     entry->partial->Discard();
     return;
   }

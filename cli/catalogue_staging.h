@@ -54,6 +54,9 @@ class CatalogueStaging {
   bool Claimed(int row) const;
   // The controller's row `row` is now in `state`; an end publishes or discards its file, once.
   void RowResult(int row, app::RowState state, bool overwrite, bool skipExisting);
+  // From now on a stopped row's file is removed instead of published: the program is ending
+  // (SIGTERM, SIGHUP) and the row will be converted again.
+  void DropUnfinished() { dropUnfinished_ = true; }
 
   const std::vector<Entry>& Entries() const { return entries_; }
 
@@ -63,6 +66,7 @@ class CatalogueStaging {
   std::string linkFolder_;
   std::vector<Entry> entries_;
   std::vector<size_t> rows_;  // the entries the controller converts, by its row
+  bool dropUnfinished_ = false;
 };
 
 }  // namespace quorbel::cli

@@ -15,6 +15,8 @@ constexpr int kExitDone = 0;      // all done
 constexpr int kExitFailed = 1;    // a file or job failed; the reasons on stderr
 constexpr int kExitBadUsage = 2;  // bad usage, or a request refused before anything ran
 constexpr int kExitStopped = 3;   // stopped by Ctrl-C
+// Ended by a signal: 128 + its number, as shells report it (143 for SIGTERM, 129 for SIGHUP).
+constexpr int kExitBySignalBase = 128;
 
 // probe FILE...: one JSON line per file (see kProbeUsage in probe_command.cpp).
 int ProbeCommand(const Arguments& args, std::ostream& out, std::ostream& err);

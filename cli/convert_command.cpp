@@ -1,7 +1,9 @@
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <iostream>
@@ -67,8 +69,11 @@ constexpr const char* kConvertUsage =
     "fails at once (\"is being written by another process\").\n"
     "On a terminal a progress bar shows the percent of the expected output duration, frames, fps,\n"
     "size and the estimated time left; otherwise progress comes as plain lines. Log lines go to\n"
-    "stderr. Ctrl-C stops the conversion and each output keeps its trailer; a second Ctrl-C\n"
-    "aborts at once.\n"
+    "stderr. Ctrl-C stops the conversion and each output keeps its trailer and its final name; a\n"
+    "second Ctrl-C aborts at once. SIGTERM and SIGHUP (a scheduler preempting the command, a\n"
+    "closed terminal) end it for a later run instead: the jobs and their --isolate processes\n"
+    "stop, each output whose job did not finish is removed (so --skip-existing redoes it), the\n"
+    "finished ones are kept.\n"
     "\n"
     "JSON events (--json), one per line:\n"
     "  {\"event\":\"job\",\"job\":0,\"input\":...,\"output\":...}   a job was set up (--dry-run: with\n"
@@ -95,7 +100,7 @@ constexpr const char* kConvertUsage =
     "\n"
     "Exit status: 0 every job done; 1 a job failed (the reasons on stderr); 2 bad usage, a\n"
     "rejected option value or an output that is an input; 3 stopped by Ctrl-C; 130 aborted by a\n"
-    "second Ctrl-C.\n";
+    "second Ctrl-C; 143 ended by SIGTERM, 129 by SIGHUP.\n";
 
 void PrintDryRun(const ConvertArguments& arguments, const std::vector<PlannedJob>& jobs, std::ostream& out) {
   int64_t index = 0;
@@ -212,8 +217,8 @@ class Conversion {
   }
 
  private:
-  // Returns whether Ctrl-C stopped it; the parts after it do not run then. A refused option value
-  // (refusal_) ends the part before it runs.
+  // Returns whether Ctrl-C, SIGTERM or SIGHUP stopped it; the parts after it do not run then. A
+  // refused option value (refusal_) ends the part before it runs.
   bool RunPart(TTranscoder& transcoder, PartEnd& end, InterruptHold& hold,
                const std::vector<PlannedJob>& jobs, size_t first, size_t last) {
     // What the set-up prints waits until it is known that the part runs.
@@ -227,7 +232,8 @@ class Conversion {
       return false;
     }
     view_.Release();
-    if (hold.TakePending()) {
+    if (const int pending = hold.TakePending(); pending != 0) {
+      if (pending != SIGINT) terminatedBy_ = pending;
       ClearPart(transcoder);
       return true;
     }
@@ -238,11 +244,11 @@ class Conversion {
     }
     bool interrupted = false;
     {
-      InterruptWatcher interrupts(transcoder);
+      InterruptWatcher interrupts(transcoder, terminatedBy_);
       transcoder.StartJobs(arguments_.parallel);
       std::unique_lock lock(end.mutex);
       end.changed.wait(lock, [&] { return end.ended; });
-      interrupted = interrupts.Interrupted();
+      interrupted = interrupts.Interrupted() || terminatedBy_ != 0;
     }
     ClearPart(transcoder);
     return interrupted;
@@ -297,7 +303,9 @@ class Conversion {
   }
 
   // In the job's thread, after the engine closed its files: a job that ended without failing
-  // (done, or stopped with what it wrote so far) gets its final name.
+  // (done, or stopped by Ctrl-C with what it wrote so far) gets its final name. One stopped by
+  // SIGTERM or SIGHUP is cut short and will be run again: under its final name --skip-existing
+  // would take it for done.
   void JobEnded(int32_t index, const JobOutcome& outcome) {
     const PartJob& job = part_.at(static_cast<size_t>(index));
     PartialOutput* partial = job.partial.get();
@@ -314,6 +322,11 @@ class Conversion {
     }
     if (exception) {
       view_.Terminate(job.number, finished, true, partial->WithFinalName(message), "", reason);
+      return;
+    }
+    if (!finished && terminatedBy_ != 0) {
+      partial->Discard();
+      view_.Terminate(job.number, false, false, message, "");
       return;
     }
     switch (partial->Publish(arguments_.overwrite, arguments_.skipExisting)) {
@@ -377,6 +390,12 @@ class Conversion {
     }
     for (const std::string& failure : failures_) WriteWhole(err_, "quorbel-cli convert: " + failure + '\n');
     view_.Summary();
+    if (const int signal = terminatedBy_; signal != 0) {
+      WriteWhole(err_, std::string("quorbel-cli convert: ended by ") +
+                           (signal == SIGHUP ? "SIGHUP" : "SIGTERM") +
+                           "; the outputs of unfinished jobs were removed\n");
+      return kExitBySignalBase + signal;
+    }
     if (!failures_.empty()) return kExitFailed;
     if (stopped) {
       WriteWhole(err_, "quorbel-cli convert: stopped\n");
@@ -392,6 +411,9 @@ class Conversion {
   std::vector<std::string> failures_;  // of the whole command, not of a job
   std::string refusal_;                // a rejected option value: no job runs
   bool optionsAccepted_ = false;       // a job took the options
+  // SIGTERM or SIGHUP: the unfinished jobs' outputs are dropped. Set by the signal's thread,
+  // read by the jobs' threads.
+  std::atomic<int> terminatedBy_{0};
   struct PartJob {
     int32_t number;  // the view's
     std::string finalName;

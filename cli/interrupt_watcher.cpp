@@ -13,17 +13,25 @@ namespace {
 constexpr int kEndSignal = SIGUSR2;
 constexpr int kAbortedStatus = 130;  // 128 + SIGINT, as shells report it
 
-sigset_t WatchedSignals() {
+sigset_t HeldSignals() {
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGHUP);
+  return signals;
+}
+
+sigset_t WatchedSignals() {
+  sigset_t signals = HeldSignals();
   sigaddset(&signals, kEndSignal);
   return signals;
 }
 
 }  // namespace
 
-InterruptWatcher::InterruptWatcher(TCustomTranscoder& transcoder) : transcoder_(transcoder) {
+InterruptWatcher::InterruptWatcher(TCustomTranscoder& transcoder, std::atomic<int>& terminatedBy)
+    : transcoder_(transcoder), terminatedBy_(terminatedBy) {
   const sigset_t signals = WatchedSignals();
   pthread_sigmask(SIG_BLOCK, &signals, &previousMask_);
   thread_ = std::thread(&InterruptWatcher::Watch, this);
@@ -33,12 +41,16 @@ InterruptWatcher::~InterruptWatcher() {
   ending_ = true;
   pthread_kill(thread_.native_handle(), kEndSignal);
   thread_.join();
-  const sigset_t signals = WatchedSignals();
+  // A late SIGTERM or SIGHUP stays pending for the InterruptHold: it still ends the program.
+  sigset_t dropped;
+  sigemptyset(&dropped);
+  sigaddset(&dropped, SIGINT);
+  sigaddset(&dropped, kEndSignal);
   sigset_t pending;
   sigpending(&pending);
   const timespec now{0, 0};
   while (sigismember(&pending, SIGINT) == 1 || sigismember(&pending, kEndSignal) == 1) {
-    sigtimedwait(&signals, nullptr, &now);
+    sigtimedwait(&dropped, nullptr, &now);
     sigpending(&pending);
   }
   pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
@@ -53,6 +65,12 @@ void InterruptWatcher::Watch() {
       if (ending_) return;
       continue;
     }
+    if (signal == SIGTERM || signal == SIGHUP) {
+      // A second one changes nothing: the jobs are stopping already.
+      int none = 0;
+      if (terminatedBy_.compare_exchange_strong(none, signal)) transcoder_.StopJobs();
+      continue;
+    }
     if (!interrupted_.exchange(true)) {
       transcoder_.StopJobs();
       continue;
@@ -64,22 +82,25 @@ void InterruptWatcher::Watch() {
 }
 
 InterruptHold::InterruptHold() {
-  sigset_t interrupt;
-  sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &interrupt, &previousMask_);
+  const sigset_t signals = HeldSignals();
+  pthread_sigmask(SIG_BLOCK, &signals, &previousMask_);
 }
 
 InterruptHold::~InterruptHold() {
   pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
 }
 
-bool InterruptHold::TakePending() {
+int InterruptHold::TakePending() {
+  const timespec now{0, 0};
+  sigset_t termination;
+  sigemptyset(&termination);
+  sigaddset(&termination, SIGTERM);
+  sigaddset(&termination, SIGHUP);
+  if (const int signal = sigtimedwait(&termination, nullptr, &now); signal > 0) return signal;
   sigset_t interrupt;
   sigemptyset(&interrupt);
   sigaddset(&interrupt, SIGINT);
-  const timespec now{0, 0};
-  return sigtimedwait(&interrupt, nullptr, &now) == SIGINT;
+  return sigtimedwait(&interrupt, nullptr, &now) == SIGINT ? SIGINT : 0;
 }
 
 }  // namespace quorbel::cli

@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
 #include "quorbel/transcoder.h"
+#include "termination_watcher.h"
 
 namespace quorbel::worker {
 
@@ -52,6 +55,10 @@ class CommandThread {
   std::thread thread_;
 };
 
+std::string TerminatedMessage(int signal) {
+  return std::string("The conversion process was ended by ") + (signal == SIGHUP ? "SIGHUP" : "SIGTERM");
+}
+
 int ReportSetupFailure(const TCustomTranscoder& transcoder, JobOutcome::Failure file) {
   const auto reason = transcoder.LastErrorIsRejectedOption() ? JobOutcome::Failure::kOption : file;
   WriteEvent(TerminateEvent({false, true, transcoder.LastError(), reason, ""}));
@@ -73,6 +80,8 @@ void WriteEvent(const std::string& line) {
 }
 
 int RunJobSession(const JobDescription& job, LineReader& commands) {
+  // Set by the termination watcher before it stops the job; read by the job's end.
+  std::atomic<int> terminatedBy{0};
   std::mutex endMutex;
   std::condition_variable endChanged;
   bool ended = false;  // guarded by endMutex
@@ -94,7 +103,16 @@ int RunJobSession(const JobDescription& job, LineReader& commands) {
                              float bitRate, int64_t sizeBytes, int32_t totalMs) {
     WriteEvent(ProgressEvent({frame, fps, durationMs, quality, bitRate, sizeBytes, totalMs}));
   };
-  transcoder.OnJobEnd = [](int32_t, const JobOutcome& outcome) {
+  transcoder.OnJobEnd = [&terminatedBy](int32_t, const JobOutcome& outcome) {
+    if (const int signal = terminatedBy; signal != 0 && outcome.kind != JobOutcome::Kind::kDone) {
+      // Cut short by the signal: the output is of no use to the parent, which counts the job
+      // failed rather than stopped by its own hand.
+      std::error_code ignored;
+      if (!outcome.outputFile.empty()) std::filesystem::remove(outcome.outputFile, ignored);
+      WriteEvent(
+          TerminateEvent({false, true, TerminatedMessage(signal), JobOutcome::Failure::kConversion, ""}));
+      return;
+    }
     const bool failed =
         outcome.kind == JobOutcome::Kind::kFailed || outcome.kind == JobOutcome::Kind::kCrashed;
     WriteEvent(TerminateEvent({outcome.kind == JobOutcome::Kind::kDone, failed, outcome.message,
@@ -119,6 +137,9 @@ int RunJobSession(const JobDescription& job, LineReader& commands) {
   // Ends before the component, whose calls it makes.
   CommandThread commandThread(commands, transcoder);
   transcoder.StartJobs(1);
+  // Started with the job, so that a signal held back until now stops it; like the command
+  // thread, it ends before the component.
+  TerminationWatcher termination(transcoder, terminatedBy);
   std::unique_lock lock(endMutex);
   endChanged.wait(lock, [&] { return ended; });
   return 0;

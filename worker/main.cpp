@@ -16,6 +16,7 @@
 #include "job_session.h"
 #include "line_reader.h"
 #include "quorbel/exceptions.h"
+#include "termination_watcher.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   const pid_t parent = static_cast<pid_t>(std::atol(argv[2]));
   // Set first, then checked: a parent that died before the setting would go unnoticed.
   if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) return 1;
+  quorbel::worker::HoldTerminationSignals();
 
   quorbel::worker::LineReader input(STDIN_FILENO);
   std::string description;

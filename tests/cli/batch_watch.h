@@ -66,6 +66,9 @@ class BatchProcess {
 
   // SIGKILL to the process and everything it started.
   void Kill() { kill(-pid_, SIGKILL); }
+  // `signal` to the process alone, as a scheduler or a closing terminal sends it.
+  void Signal(int signal) { kill(pid_, signal); }
+  pid_t Pid() const { return pid_; }
   // The exit status; -1 when it was killed.
   int Wait() {
     int status = 0;
