@@ -15,8 +15,10 @@ namespace {
 
 // Playlists and cue sheets name media files rather than hold media: the dialog accepts them,
 // but they are not offered to the desktop as something the program opens.
+// Also *.ts, which names Qt's translation sources as well as MPEG transport streams.
 const QSet<QString> kNotMedia = {QStringLiteral("audio/x-ms-asx"), QStringLiteral("application/ram"),
-                                 QStringLiteral("application/x-cue")};
+                                 QStringLiteral("application/x-cue"),
+                                 QStringLiteral("text/vnd.trolltech.linguist")};
 
 QStringList DialogPatterns() {
   const QString filter = QString::fromUtf8(quorbel::app::kOpenDialogFilter.data(),
