@@ -179,8 +179,10 @@ void MainWindow::RefreshSelection() {
 }
 
 void MainWindow::SetBatchControlsEnabled(bool enabled) {
+  // The preview's buttons too: nothing plays while a batch converts.
   for (QToolButton* button :
-       {strip_.buttonAddFile, strip_.buttonClear, strip_.buttonRemove, strip_.buttonConvert})
+       {strip_.buttonAddFile, strip_.buttonClear, strip_.buttonRemove, strip_.buttonConvert,
+        preview_->ButtonPlay(), preview_->ButtonPause(), preview_->ButtonStop()})
     button->setEnabled(enabled);
   for (QMenu* menu : {menuFile_, menuOptions_, menuHelp_}) menu->menuAction()->setEnabled(enabled);
   // Their shortcuts too: a disabled menu alone does not stop them.

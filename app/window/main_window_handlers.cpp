@@ -123,12 +123,22 @@ void MainWindow::ConnectControls() {
   });
   connect(actions_.setAdditionalOptions, &QAction::triggered, this,
           [this] { dialogs_.ShowModal(*optionsDialog_); });
+  // Without a browser set up nothing would show: the user is told where to look instead.
   connect(actions_.openHelpFile, &QAction::triggered, this, [this] {
-    dialogs_.OpenUrl(QUrl::fromLocalFile(HelpPage(programFolder_, QString::fromLatin1(config::kHelpPage),
-                                                  QString::fromLatin1(config::kInstalledHelpPage))));
+    const QUrl page = QUrl::fromLocalFile(HelpPage(programFolder_, QString::fromLatin1(config::kHelpPage),
+                                                   QString::fromLatin1(config::kInstalledHelpPage)));
+    if (!dialogs_.OpenUrl(page)) {
+      dialogs_.Information(this,
+                           tr("No program could open the help. It is the file\n%1").arg(page.toLocalFile()));
+    }
   });
-  connect(actions_.visitOurWebsite, &QAction::triggered, this,
-          [this] { dialogs_.OpenUrl(QUrl(QString::fromUtf8(config::kWebsiteUrl))); });
+  connect(actions_.visitOurWebsite, &QAction::triggered, this, [this] {
+    const QUrl site(QString::fromUtf8(config::kWebsiteUrl));
+    if (!dialogs_.OpenUrl(site)) {
+      dialogs_.Information(this,
+                           tr("No program could open our website. Its address is\n%1").arg(site.toString()));
+    }
+  });
   connect(actions_.about, &QAction::triggered, this, [this] { dialogs_.ShowModal(*aboutBox_); });
 
   connect(actions_.checkAllItems, &QAction::triggered, this,

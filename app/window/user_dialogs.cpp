@@ -1,5 +1,6 @@
 #include "user_dialogs.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
@@ -32,6 +33,10 @@ void DesktopDialogs::Information(QWidget* parent, const QString& text) {
   QMessageBox::information(parent, kTitle, MessageBoxText(text));
 }
 
+void DesktopDialogs::Warning(QWidget* parent, const QString& text) {
+  QMessageBox::warning(parent, QCoreApplication::translate("UserDialogs", "Warning"), MessageBoxText(text));
+}
+
 bool DesktopDialogs::Question(QWidget* parent, const QString& text) {
   return QMessageBox::question(parent, kTitle, MessageBoxText(text), QMessageBox::Yes | QMessageBox::No,
                                QMessageBox::No) == QMessageBox::Yes;
@@ -51,12 +56,16 @@ void DesktopDialogs::ShowModal(QDialog& dialog) {
   dialog.exec();
 }
 
-void DesktopDialogs::OpenUrl(const QUrl& url) {
-  QDesktopServices::openUrl(url);
+bool DesktopDialogs::OpenUrl(const QUrl& url) {
+  return QDesktopServices::openUrl(url);
 }
 
 void AnsweringDialogs::Information(QWidget*, const QString& text) {
   WriteLine(QStringLiteral("Information"), text);
+}
+
+void AnsweringDialogs::Warning(QWidget*, const QString& text) {
+  WriteLine(QStringLiteral("Warning"), text);
 }
 
 bool AnsweringDialogs::Question(QWidget*, const QString& text) {
@@ -78,8 +87,9 @@ void AnsweringDialogs::ShowModal(QDialog& dialog) {
   WriteLine(QStringLiteral("Dialog"), dialog.windowTitle());
 }
 
-void AnsweringDialogs::OpenUrl(const QUrl& url) {
+bool AnsweringDialogs::OpenUrl(const QUrl& url) {
   WriteLine(QStringLiteral("Open"), url.toString());
+  return true;
 }
 
 }  // namespace quorbel::window

@@ -18,6 +18,8 @@ class UserDialogs {
 
   // A message box titled "Information" with the information icon and OK.
   virtual void Information(QWidget* parent, const QString& text) = 0;
+  // A message box titled "Warning" with the warning icon and OK.
+  virtual void Warning(QWidget* parent, const QString& text) = 0;
   // A message box titled "Information" with the question icon, Yes and No; true for Yes.
   virtual bool Question(QWidget* parent, const QString& text) = 0;
   // The folder picker; an empty text when the user cancels.
@@ -27,33 +29,36 @@ class UserDialogs {
   virtual QStringList OpenFiles(QWidget* parent, const QString& nameFilters) = 0;
   // Shows `dialog` modally and returns when it is closed.
   virtual void ShowModal(QDialog& dialog) = 0;
-  // Opens a web page, a mail to an address or a local page with the desktop's program for it.
-  virtual void OpenUrl(const QUrl& url) = 0;
+  // Opens a web page, a mail to an address or a local page with the desktop's program for it;
+  // false when no program took it.
+  virtual bool OpenUrl(const QUrl& url) = 0;
 };
 
 // The real dialogs of the desktop.
 class DesktopDialogs : public UserDialogs {
  public:
   void Information(QWidget* parent, const QString& text) override;
+  void Warning(QWidget* parent, const QString& text) override;
   bool Question(QWidget* parent, const QString& text) override;
   QString ExistingFolder(QWidget* parent, const QString& headline) override;
   QStringList OpenFiles(QWidget* parent, const QString& nameFilters) override;
   void ShowModal(QDialog& dialog) override;
-  void OpenUrl(const QUrl& url) override;
+  bool OpenUrl(const QUrl& url) override;
 };
 
 // For tests of the whole program (the environment variable QUORBEL_ANSWER_DIALOGS): nothing is
-// shown; each message and question is written to standard error as one line ("Information: "
-// or "Question: " and the text, line breaks as " / "), every question is answered Yes, the
+// shown; each message and question is written to standard error as one line ("Information: ",
+// "Warning: " or "Question: " and the text, line breaks as " / "), every question is answered Yes, the
 // file and folder dialogs are cancelled and addresses are only written ("Open: ").
 class AnsweringDialogs : public UserDialogs {
  public:
   void Information(QWidget* parent, const QString& text) override;
+  void Warning(QWidget* parent, const QString& text) override;
   bool Question(QWidget* parent, const QString& text) override;
   QString ExistingFolder(QWidget* parent, const QString& headline) override;
   QStringList OpenFiles(QWidget* parent, const QString& nameFilters) override;
   void ShowModal(QDialog& dialog) override;
-  void OpenUrl(const QUrl& url) override;
+  bool OpenUrl(const QUrl& url) override;
 };
 
 // The text of a message as a message box shows it: the line breaks the batch writes as a line

@@ -33,6 +33,10 @@ void WindowBatchView::ShowInformation(const std::string& text) {
   dialogs_.Information(window_, QString::fromStdString(text));
 }
 
+void WindowBatchView::ShowWarning(const std::string& text) {
+  dialogs_.Warning(window_, QString::fromStdString(text));
+}
+
 bool WindowBatchView::AskYesNo(const std::string& text) {
   return dialogs_.Question(window_, QString::fromStdString(text));
 }

@@ -22,6 +22,7 @@ class WindowBatchView : public QObject, public app::BatchView {
   WindowBatchView(UserDialogs& dialogs, QWidget* window);
 
   void ShowInformation(const std::string& text) override;
+  void ShowWarning(const std::string& text) override;
   bool AskYesNo(const std::string& text) override;
   std::optional<std::string> BrowseForFolder(const std::string& headline) override;
   std::vector<std::string> ChooseSourceFiles() override;

@@ -84,14 +84,14 @@ TEST_F(BatchFlowTest, OnlyCheckedRowsConvert) {
 }
 
 // A row whose input does not open, or whose options cannot be built, fails; the batch goes on
-// and ends with the completion message also when the last row fails.
+// and ends saying how many rows failed, also when the last row fails.
 TEST_F(BatchFlowTest, FailingRowsDoNotEndTheBatch) {
   runs.ReleaseAll();
   AddFiles({Fixture::kRandomBytes, Fixture::kWavPcm, Fixture::kTruncated});
   controller->ButtonConvertClick();
   view.RunUntilIdle(*controller);
   EXPECT_THAT(Cells(kCellProgress), ElementsAre("Fail", "Done", "Fail"));
-  EXPECT_THAT(view.messages, ElementsAre(kCompleted));
+  EXPECT_THAT(view.messages, ElementsAre("1 of 3 conversions completed. 2 failed."));
   EXPECT_FALSE(controller->Rows()[0].FailReason.empty());
   EXPECT_EQ(controller->Rows()[0].Failure, JobOutcome::Failure::kInput);
   EXPECT_EQ(controller->Rows()[0].State, RowState::kFailed);
@@ -107,8 +107,8 @@ TEST_F(BatchFlowTest, FailingRowsDoNotEndTheBatch) {
   controller->ButtonConvertClick();
   view.RunUntilIdle(*controller);
   EXPECT_THAT(Cells(kCellProgress), ElementsAre("Fail", "Fail"));
-  EXPECT_THAT(view.messages,
-              ElementsAre("Fail to add file to list!", "Fail to add file to list!", kCompleted));
+  EXPECT_THAT(view.messages, ElementsAre("Fail to add file to list!", "Fail to add file to list!",
+                                         "0 of 2 conversions completed. 2 failed."));
   EXPECT_FALSE(controller->Rows()[1].FailReason.empty());
   EXPECT_EQ(controller->Rows()[1].Failure, JobOutcome::Failure::kOption);
   EXPECT_EQ(runs.Starts().size(), 1u);

@@ -109,7 +109,7 @@ TEST(CatalogueCliTest, ConvertsEachInputAndPrintsItsResult) {
   const std::string output = folder.Path("square_640x480.mp4");
   EXPECT_THAT(run.out, HasSubstr("Fail: " + bad + ": "));
   EXPECT_THAT(run.out, HasSubstr("Done: " + good + " -> " + output + "\n"));
-  EXPECT_THAT(run.err, HasSubstr("All Conversions Completed"));
+  EXPECT_THAT(run.err, HasSubstr("1 of 2 conversions completed. 1 failed."));
   const DecodedFile decoded = DecodeFile(output);
   EXPECT_EQ(decoded.video.codec, "mpeg4");
   EXPECT_EQ(decoded.video.width, 320);

@@ -34,11 +34,12 @@ using quorbel::window::MainWindow;
 class QuietDialogs : public quorbel::window::UserDialogs {
  public:
   void Information(QWidget*, const QString& text) override { messages << text; }
+  void Warning(QWidget*, const QString& text) override { messages << text; }
   bool Question(QWidget*, const QString&) override { return true; }
   QString ExistingFolder(QWidget*, const QString&) override { return {}; }
   QStringList OpenFiles(QWidget*, const QString&) override { return files; }
   void ShowModal(QDialog&) override {}
-  void OpenUrl(const QUrl&) override {}
+  bool OpenUrl(const QUrl&) override { return true; }
 
   QStringList files;
   QStringList messages;

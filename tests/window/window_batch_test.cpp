@@ -15,6 +15,7 @@
 #include "component/transcoder_internals.h"
 #include "core/additional_options.h"
 #include "decoded_streams.h"
+#include "window/preview_pane.h"
 #include "window/setting_combo.h"
 #include "window_fixture.h"
 
@@ -38,8 +39,15 @@ QStringList Column(const MainWindow& window, int column) {
 // the main menu.
 bool BatchControlsAre(const MainWindow& window, bool enabled) {
   const ToolStrip& strip = window.Strip();
-  QList<const QWidget*> controls = {strip.buttonAddFile, strip.buttonRemove,      strip.buttonClear,
-                                    strip.buttonConvert, strip.comboOutputFormat, window.Groups().trackBar1};
+  QList<const QWidget*> controls = {strip.buttonAddFile,
+                                    strip.buttonRemove,
+                                    strip.buttonClear,
+                                    strip.buttonConvert,
+                                    strip.comboOutputFormat,
+                                    window.Groups().trackBar1,
+                                    window.Preview()->ButtonPlay(),
+                                    window.Preview()->ButtonPause(),
+                                    window.Preview()->ButtonStop()};
   for (const SettingCombo* list : window.Groups().Lists()) {
     if (list != window.Groups().comboAspectRatio) controls << list;  // hidden, never disabled
   }

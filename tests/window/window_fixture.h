@@ -25,6 +25,7 @@ class ScriptedDialogs : public UserDialogs {
     messages << text;
     if (onInformation) onInformation(text);
   }
+  void Warning(QWidget*, const QString& text) override { warnings << text; }
   bool Question(QWidget*, const QString& text) override {
     questions << text;
     return answer ? answer() : false;
@@ -41,9 +42,13 @@ class ScriptedDialogs : public UserDialogs {
     shown << &dialog;
     if (onModal) onModal(dialog);
   }
-  void OpenUrl(const QUrl& url) override { opened << url; }
+  bool OpenUrl(const QUrl& url) override {
+    opened << url;
+    return urlsOpen;
+  }
 
   QStringList messages;
+  QStringList warnings;
   QStringList questions;
   QStringList folderHeadlines;
   QStringList filters;
@@ -54,6 +59,7 @@ class ScriptedDialogs : public UserDialogs {
   std::function<void(QDialog&)> onModal;
   QString pickedFolder;
   QStringList chosenFiles;
+  bool urlsOpen = true;  // whether the desktop has a program for what OpenUrl is given
 };
 
 inline QString FixturePath(fixtures::Fixture fixture) {

@@ -131,7 +131,7 @@ class WindowPreviewTest : public QObject {
     QVERIFY(!test.Player().Loaded());
   }
 
-  void ButtonsDuringABatchDoNothing() {
+  void ButtonsAreDisabledDuringABatch() {
     PreviewWindow test;
     SettingCombo* formats = test.window->Strip().comboOutputFormat;
     const int line = formats->findText(QStringLiteral("WAV - Waveform Audio (*.wav)"));
@@ -145,15 +145,18 @@ class WindowPreviewTest : public QObject {
     test.window->Controller().Transcoder().PauseJobs();
     QVERIFY(test.window->Controller().Converting());
     QVERIFY(!test.Player().Loaded());
-    for (QToolButton* button :
-         {test.Pane().ButtonPlay(), test.Pane().ButtonPause(), test.Pane().ButtonStop()}) {
-      QVERIFY(button->isEnabled());
+    // Disabled while the batch runs, enabled again after it.
+    const QList<QToolButton*> buttons{test.Pane().ButtonPlay(), test.Pane().ButtonPause(),
+                                      test.Pane().ButtonStop()};
+    for (QToolButton* button : buttons) {
+      QVERIFY(!button->isEnabled());
       test.Click(button);
     }
     QVERIFY(!test.Player().Loaded());
     QVERIFY(!test.Handlers().PreviewPaused());
     test.window->Controller().Transcoder().ResumeJobs();
     QVERIFY(QTest::qWaitFor([&] { return !test.window->Controller().Busy(); }, kPlayTimeoutMs));
+    for (QToolButton* button : buttons) QVERIFY(button->isEnabled());
   }
 
   void ClearAndAddFileStopThePreview() {

@@ -187,6 +187,14 @@ class WindowStartTest : public QObject {
              QUrl::fromLocalFile(QStringLiteral(QUORBEL_PROGRAM_DIR "/help/index.html")));
     QVERIFY(QFile::exists(test.dialogs.opened[0].toLocalFile()));
     QCOMPARE(test.dialogs.opened[1], QUrl(QString::fromUtf8(config::kWebsiteUrl)));
+
+    // Where no program takes them, the user is told where to look.
+    test.dialogs.urlsOpen = false;
+    actions.openHelpFile->trigger();
+    actions.visitOurWebsite->trigger();
+    QCOMPARE(test.dialogs.messages.size(), 3);
+    QVERIFY(test.dialogs.messages[1].endsWith(test.dialogs.opened[0].toLocalFile()));
+    QVERIFY(test.dialogs.messages[2].endsWith(QString::fromUtf8(config::kWebsiteUrl)));
   }
 
   void AboutBox() {

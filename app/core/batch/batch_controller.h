@@ -76,7 +76,9 @@ class BatchController : public OutputCellsView {
   void CheckAllItems1Click();
   void UncheckAllItems1Click();
 
-  // Batch handlers. Stop also ends an add-files step (a file that never answers included).
+  // Batch handlers. A batch ends with "All Conversions Completed" when every row it converted is
+  // done, otherwise with "2 of 3 conversions completed. 1 failed." as a warning; one the user
+  // stopped ends without a message. Stop also ends an add-files step (a file that never answers included).
   void ButtonConvertClick();
   void ButtonStopConvertClick();
   void ButtonBrowseForFolderClick();
@@ -132,6 +134,9 @@ class BatchController : public OutputCellsView {
                    int64_t currentSizeBytes, int32_t totalOutputDurationMs);
   void JobEnded(uint64_t run, int32_t job, const JobOutcome& outcome);
   void BatchEnded(uint64_t run);
+  // "All Conversions Completed" when no row of the batch failed; otherwise how many did, as a
+  // warning.
+  void ReportBatchEnd();
   void SetControlsEnabled(bool enabled);
   void SetProgressBar(int position);
   // Frees every job of the engine; reports of those jobs still posted are dropped from now on.

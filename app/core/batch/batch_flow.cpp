@@ -198,10 +198,24 @@ void BatchController::BatchEnded(uint64_t run) {
     if (rows_[row].State == RowState::kPending) SetRowState(row, RowState::kIdle);
   }
   // A batch the user stopped ends without the message.
-  if (!stopRequested_) view_.ShowInformation(kAllCompleted);
+  if (!stopRequested_) ReportBatchEnd();
   stopRequested_ = false;
   SetProgressBar(0);
   SetControlsEnabled(true);
+}
+
+void BatchController::ReportBatchEnd() {
+  int done = 0;
+  int failed = 0;
+  for (const SourceRow& row : rows_) {
+    done += row.State == RowState::kDone ? 1 : 0;
+    failed += row.State == RowState::kFailed ? 1 : 0;
+  }
+  if (failed == 0) {
+    view_.ShowInformation(kAllCompleted);
+    return;
+  }
+  view_.ShowWarning(StrPrintf("%d of %d conversions completed. %d failed.", done, done + failed, failed));
 }
 
 void BatchController::ButtonStopConvertClick() {

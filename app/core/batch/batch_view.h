@@ -18,6 +18,9 @@ class BatchView {
 
   // A message box titled "Information" with the information icon and an OK button.
   virtual void ShowInformation(const std::string& text) = 0;
+  // A message box titled "Warning" with the warning icon and an OK button; the default shows
+  // the text as ShowInformation does.
+  virtual void ShowWarning(const std::string& text) { ShowInformation(text); }
   // A message box titled "Information" with the question icon and Yes and No; true for Yes.
   virtual bool AskYesNo(const std::string& text) = 0;
   // The folder picker with `headline` (folders only); the chosen folder, or nothing when the
