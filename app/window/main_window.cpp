@@ -84,6 +84,8 @@ void MainWindow::BuildLayout() {
   sourceList_->setSelectionBehavior(QAbstractItemView::SelectRows);
   sourceList_->setSelectionMode(QAbstractItemView::SingleSelection);
   sourceList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab leaves the list for the next control; the arrow keys move inside it.
+  sourceList_->setTabKeyNavigation(false);
   sourceList_->setShowGrid(true);
   sourceList_->setWordWrap(false);
   sourceList_->setTextElideMode(Qt::ElideMiddle);

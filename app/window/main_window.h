@@ -47,6 +47,7 @@ struct WindowActions {
   QAction* removeSelectedItems = nullptr;
   QAction* removeAllItems = nullptr;
   QAction* playSelectedFile = nullptr;  // the preview's Play
+  QAction* showDetails = nullptr;       // the selected row's reason and log
   QAction* stop = nullptr;              // Esc: the Stop button
   QAction* removeRow = nullptr;         // Delete: the Remove button
 };
@@ -115,6 +116,8 @@ class MainWindow : public QMainWindow {
   void RefreshSelection();
   void SetBatchControlsEnabled(bool enabled);
   void ShowPopupMenu(const QPoint& position);
+  // "Show Details": why the selected row failed (or could not be read) and what its job logged.
+  void ShowRowDetails();
   bool AcceptsDrops() const;
 
   QSettings& preferences_;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -81,6 +82,8 @@ void MainWindow::BuildMenus() {
   actions_.removeAllItems = AddAction(popupMenu1_, "Remove All Items");
   popupMenu1_->addSeparator();
   actions_.playSelectedFile = AddAction(popupMenu1_, "Play Selected File");
+  popupMenu1_->addSeparator();
+  actions_.showDetails = popupMenu1_->addAction(tr("Show Details"));
 
   actions_.stop = new QAction(QStringLiteral("Stop"), this);
   actions_.stop->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -159,6 +162,7 @@ void MainWindow::ConnectControls() {
           [this] { previewController_->ButtonPlayClick(); });
   connect(actions_.playSelectedFile, &QAction::triggered, this,
           [this] { previewController_->ButtonPlayClick(); });
+  connect(actions_.showDetails, &QAction::triggered, this, &MainWindow::ShowRowDetails);
   connect(preview_->ButtonPause(), &QToolButton::clicked, this,
           [this] { previewController_->ButtonPauseClick(); });
   connect(preview_->ButtonStop(), &QToolButton::clicked, this,
@@ -209,6 +213,18 @@ void MainWindow::AddFiles(const QStringList& files) {
 
 void MainWindow::AddFilesLater(const QStringList& files) {
   QTimer::singleShot(0, this, [this, files] { AddFiles(files); });
+}
+
+void MainWindow::ShowRowDetails() {
+  const int selected = controller_->SelectedRow();
+  if (selected < 0) return;
+  const app::SourceRow& row = controller_->Rows()[static_cast<size_t>(selected)];
+  QString text = row.FailReason.empty() ? tr("No problem was reported for this file.")
+                                        : tr("Reason: %1").arg(QString::fromStdString(row.FailReason));
+  if (!row.Log.empty()) text += QStringLiteral("\n\n") + tr("What the conversion said:");
+  for (const std::string& line : row.Log) text += QLatin1Char('\n') + QString::fromStdString(line);
+  dialogs_.ShowText(this, tr("Details of %1").arg(QFileInfo(QString::fromStdString(row.Caption)).fileName()),
+                    text);
 }
 
 void MainWindow::ShowPopupMenu(const QPoint& position) {

@@ -27,8 +27,12 @@ QVariant SourceListModel::data(const QModelIndex& index, int role) const {
   const app::SourceRow& row = controller_.Rows()[static_cast<size_t>(index.row())];
   const int column = index.column();
   switch (role) {
-    case Qt::DisplayRole:
     case Qt::ToolTipRole:
+      // A failed or unreadable file's reason shows over its Progress cell.
+      if (column == app::kCellProgress + 1 && !row.FailReason.empty())
+        return QString::fromStdString(row.FailReason);
+      [[fallthrough]];
+    case Qt::DisplayRole:
       return QString::fromStdString(column == 0 ? row.Caption : row.Cells[static_cast<size_t>(column - 1)]);
     case Qt::CheckStateRole:
       if (column == 0) return row.Checked ? Qt::Checked : Qt::Unchecked;

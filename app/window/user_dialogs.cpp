@@ -3,9 +3,12 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <cstdio>
 
 namespace quorbel::window {
@@ -56,6 +59,21 @@ void DesktopDialogs::ShowModal(QDialog& dialog) {
   dialog.exec();
 }
 
+void DesktopDialogs::ShowText(QWidget* parent, const QString& title, const QString& text) {
+  QDialog dialog(parent);
+  dialog.setWindowTitle(title);
+  dialog.resize(640, 400);
+  auto* column = new QVBoxLayout(&dialog);
+  auto* shown = new QPlainTextEdit(text, &dialog);
+  shown->setReadOnly(true);
+  shown->setLineWrapMode(QPlainTextEdit::NoWrap);
+  column->addWidget(shown);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  column->addWidget(buttons);
+  dialog.exec();
+}
+
 bool DesktopDialogs::OpenUrl(const QUrl& url) {
   return QDesktopServices::openUrl(url);
 }
@@ -85,6 +103,10 @@ QStringList AnsweringDialogs::OpenFiles(QWidget*, const QString&) {
 
 void AnsweringDialogs::ShowModal(QDialog& dialog) {
   WriteLine(QStringLiteral("Dialog"), dialog.windowTitle());
+}
+
+void AnsweringDialogs::ShowText(QWidget*, const QString& title, const QString& text) {
+  WriteLine(title, text);
 }
 
 bool AnsweringDialogs::OpenUrl(const QUrl& url) {

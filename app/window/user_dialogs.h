@@ -29,6 +29,8 @@ class UserDialogs {
   virtual QStringList OpenFiles(QWidget* parent, const QString& nameFilters) = 0;
   // Shows `dialog` modally and returns when it is closed.
   virtual void ShowModal(QDialog& dialog) = 0;
+  // A window titled `title` with `text`, read-only and selectable, and a Close button.
+  virtual void ShowText(QWidget* parent, const QString& title, const QString& text) = 0;
   // Opens a web page, a mail to an address or a local page with the desktop's program for it;
   // false when no program took it.
   virtual bool OpenUrl(const QUrl& url) = 0;
@@ -43,6 +45,7 @@ class DesktopDialogs : public UserDialogs {
   QString ExistingFolder(QWidget* parent, const QString& headline) override;
   QStringList OpenFiles(QWidget* parent, const QString& nameFilters) override;
   void ShowModal(QDialog& dialog) override;
+  void ShowText(QWidget* parent, const QString& title, const QString& text) override;
   bool OpenUrl(const QUrl& url) override;
 };
 
@@ -58,6 +61,7 @@ class AnsweringDialogs : public UserDialogs {
   QString ExistingFolder(QWidget* parent, const QString& headline) override;
   QStringList OpenFiles(QWidget* parent, const QString& nameFilters) override;
   void ShowModal(QDialog& dialog) override;
+  void ShowText(QWidget* parent, const QString& title, const QString& text) override;
   bool OpenUrl(const QUrl& url) override;
 };
 

@@ -39,6 +39,7 @@ class QuietDialogs : public quorbel::window::UserDialogs {
   QString ExistingFolder(QWidget*, const QString&) override { return {}; }
   QStringList OpenFiles(QWidget*, const QString&) override { return files; }
   void ShowModal(QDialog&) override {}
+  void ShowText(QWidget*, const QString&, const QString&) override {}
   bool OpenUrl(const QUrl&) override { return true; }
 
   QStringList files;

@@ -197,6 +197,29 @@ class WindowBatchTest : public QObject {
     }
   }
 
+  // A row that fails says why: the batch's end counts it, its Progress cell's tooltip gives the
+  // reason and "Show Details" the reason and what its job logged.
+  void AFailedRowTellsWhy() {
+    ConvertingWindow test(QStringLiteral("WAV - Waveform Audio (*.wav)"),
+                          {FixturePath(Fixture::kRandomBytes), FixturePath(Fixture::kWavPcm)});
+    MainWindow& window = *test.window;
+    QTest::keyClick(&window, Qt::Key_F5);
+    QVERIFY(QTest::qWaitFor([&] { return !test.dialogs.warnings.isEmpty(); }, kBatchTimeoutMs));
+    QCOMPARE(test.dialogs.warnings, QStringList{QStringLiteral("1 of 2 conversions completed. 1 failed.")});
+    QCOMPARE(Column(window, 5), QStringList({"Fail", "Done"}));
+    const QString reason = QString::fromStdString(window.Controller().Rows()[0].FailReason);
+    QVERIFY(!reason.isEmpty());
+    const QAbstractItemModel* model = window.SourceList()->model();
+    QCOMPARE(model->index(0, 5).data(Qt::ToolTipRole).toString(), reason);
+    QCOMPARE(model->index(1, 5).data(Qt::ToolTipRole).toString(), QStringLiteral("Done"));
+
+    window.SourceList()->selectRow(0);
+    window.Actions().showDetails->trigger();
+    QCOMPARE(test.dialogs.texts.size(), 1);
+    QVERIFY(
+        test.dialogs.texts[0].startsWith(QStringLiteral("Details of random_bytes.dat\nReason: ") + reason));
+  }
+
   // A report beyond the total shows 100 %; one without a frame number a blank.
   void ProgressReportsInTheRowStatusBarAndTitle() {
     ConvertingWindow test(QStringLiteral("WAV - Waveform Audio (*.wav)"),

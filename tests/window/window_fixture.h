@@ -42,6 +42,9 @@ class ScriptedDialogs : public UserDialogs {
     shown << &dialog;
     if (onModal) onModal(dialog);
   }
+  void ShowText(QWidget*, const QString& title, const QString& text) override {
+    texts << title + '\n' + text;
+  }
   bool OpenUrl(const QUrl& url) override {
     opened << url;
     return urlsOpen;
@@ -49,6 +52,7 @@ class ScriptedDialogs : public UserDialogs {
 
   QStringList messages;
   QStringList warnings;
+  QStringList texts;  // ShowText's title and text, a line apart
   QStringList questions;
   QStringList folderHeadlines;
   QStringList filters;

@@ -3,6 +3,7 @@
 // the list.
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
@@ -12,6 +13,7 @@
 
 #include "core/batch/media_info_text.h"
 #include "window/media_files.h"
+#include "window/settings_groups.h"
 #include "window_fixture.h"
 
 namespace quorbel::window::testing {
@@ -68,6 +70,24 @@ class WindowListTest : public QObject {
     const QStringList first = FirstPatterns(app::kOpenDialogFilter);
     QCOMPARE(first.size(), 47);
     QVERIFY(!first.contains(QStringLiteral("*.ape")));
+  }
+
+  // Tab leaves the file list for the controls after it, the volume among them.
+  void TabLeavesTheListAndReachesTheVolume() {
+    WindowUnderTest test;
+    QVERIFY(test.Start());
+    test.dialogs.chosenFiles = {FixturePath(Fixture::kWavPcm), FixturePath(Fixture::kAudioOnly)};
+    QTest::mouseClick(test.window->Strip().buttonAddFile, Qt::LeftButton);
+    test.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(test.window.get()));
+    test.window->SourceList()->setFocus();
+    const QWidget* volume = test.window->Groups().trackBar1;
+    bool reached = false;
+    for (int presses = 0; presses < 60 && !reached; ++presses) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      reached = QApplication::focusWidget() == volume;
+    }
+    QVERIFY(reached);
   }
 
   void AddFileFillsRowsInDialogOrder() {

@@ -21,6 +21,10 @@ BatchController::BatchController(MainSettings& main, AdditionalOptions& dialog, 
       JobProgress(run, job, frameNumber, currentDurationMs, currentSizeBytes, totalOutputDurationMs);
     });
   };
+  transcoder_->OnLog = [this](int32_t job, TLogLevel, const std::string& text) {
+    if (detached_ || job < 0) return;
+    Post([this, run = engineRun_.load(), job, text] { JobLog(run, job, text); });
+  };
   transcoder_->OnJobEnd = [this](int32_t job, const JobOutcome& outcome) {
     if (detached_) return;
     Post([this, run = engineRun_.load(), job, outcome] { JobEnded(run, job, outcome); });

@@ -133,6 +133,7 @@ class BatchController : public OutputCellsView {
   void JobProgress(uint64_t run, int32_t job, int32_t frameNumber, int32_t currentDurationMs,
                    int64_t currentSizeBytes, int32_t totalOutputDurationMs);
   void JobEnded(uint64_t run, int32_t job, const JobOutcome& outcome);
+  void JobLog(uint64_t run, int32_t job, const std::string& text);
   void BatchEnded(uint64_t run);
   // "All Conversions Completed" when no row of the batch failed; otherwise how many did, as a
   // warning.

@@ -91,6 +91,7 @@ void BatchController::SubmitRow(int row) {
   SourceRow& source = rows_[row];
   source.FailReason.clear();
   source.Failure = JobOutcome::Failure::kNone;
+  source.Log.clear();
   try {
     JobSpec spec;
     spec.inputFile = Trim(source.Caption);
@@ -123,6 +124,11 @@ void BatchController::SetRowState(int row, RowState state) {
   if (row < 0 || row >= RowCount()) return;
   rows_[row].State = state;
   if (state != RowState::kRunning) rows_[row].Percent = 0;
+  // Back out of any batch: what an earlier one (or the reading of the file) said goes.
+  if (state == RowState::kIdle) {
+    rows_[row].FailReason.clear();
+    rows_[row].Log.clear();
+  }
   SetCell(row, kCellProgress, ProgressCellText(rows_[row]));
 }
 
@@ -163,6 +169,14 @@ void BatchController::JobProgress(uint64_t run, int32_t job, int32_t frameNumber
   statusFileSize_ = "File Size : " + std::to_string(shownBytes);
   view_.StatusChanged();
   SetCell(row, kCellFrames, frameNumber == -1 ? " " : std::to_string(frameNumber));
+}
+
+void BatchController::JobLog(uint64_t run, int32_t job, const std::string& text) {
+  const int row = run == engineRun_ ? RowOfJob(job) : -1;
+  if (row < 0) return;
+  std::vector<std::string>& log = rows_[row].Log;
+  if (log.size() == kMaxLogLines) log.erase(log.begin());
+  log.push_back(text);
 }
 
 void BatchController::JobEnded(uint64_t run, int32_t job, const JobOutcome& outcome) {

@@ -91,6 +91,7 @@ struct SourceFileRead {
       opened = probe.LoadFile(path);
       if (!opened) {
         row.Cells[kCellProgress] = "Error";
+        row.FailReason = probe.LastError();
         return;
       }
       if (probe.VideoStreamCount() > 0) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,10 +35,15 @@ struct SourceRow {
   RowState State = RowState::kIdle;
   int Percent = 0;  // kRunning: how far its job is, when its length is known
   std::string OutputFile;
+  // Why the row failed, or why its file could not be read ("Error").
   std::string FailReason;
+  // What its job logged, line by line, at most kMaxLogLines (the last ones are kept).
+  std::vector<std::string> Log;
   JobOutcome::Failure Failure = JobOutcome::Failure::kNone;
   int32_t Job = -1;  // the engine's job of the batch for this row; -1: none
 };
+
+inline constexpr size_t kMaxLogLines = 1000;
 
 // The row's job has ended, one way or another.
 bool RowEnded(const SourceRow& row);
