@@ -126,12 +126,12 @@ int RunJobSession(const JobDescription& job, LineReader& commands) {
   };
 
   // Hook events stay in the parent's process; a job with them never comes here.
-  JobSpec spec = job.spec;
-  spec.output.CustomHook = false;
-  spec.output.BeforeHook = false;
-  const int32_t index = transcoder.AddJob(spec.inputFile, &spec.input);
+  JobDefinition definition = job.definition;
+  definition.output.CustomHook = false;
+  definition.output.BeforeHook = false;
+  const int32_t index = transcoder.AddJob(definition.inputFile, &definition.input);
   if (index < 0) return ReportSetupFailure(transcoder, JobOutcome::Failure::kInput);
-  if (!transcoder.SetJobOutput(index, spec.outputFile, &spec.output))
+  if (!transcoder.SetJobOutput(index, definition.outputFile, &definition.output))
     return ReportSetupFailure(transcoder, JobOutcome::Failure::kOutput);
 
   // Ends before the component, whose calls it makes.

@@ -12,8 +12,8 @@
 
 #include "component/job_runner.h"
 #include "job/custom_ffmpeg.h"
+#include "quorbel/job_definition.h"
 #include "quorbel/job_outcome.h"
-#include "quorbel/job_spec.h"
 #include "quorbel/options.h"
 #include "quorbel/transcoder.h"
 
@@ -56,7 +56,7 @@ class TFFmpeg : public TCustomFFmpeg {
   void Stop();
 
   // The job as a value.
-  JobSpec Spec() const { return {InputFileName, InputOptions, OutputFileName, OutputOptions}; }
+  JobDefinition Definition() const { return {InputFileName, InputOptions, OutputFileName, OutputOptions}; }
   // How the job ended; settled by the thread that ends it, before the terminate callback.
   const JobOutcome& Outcome() const { return outcome_; }
   // The frame count of a progress report, which the outcome gives as the frames written.

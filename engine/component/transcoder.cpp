@@ -212,10 +212,10 @@ bool TCustomTranscoder::SetJobOutput(int32_t Index, const std::string& FileName,
   return true;
 }
 
-int32_t TCustomTranscoder::AddJob(const JobSpec& Spec) {
-  const int32_t index = AddJob(Spec.inputFile, &Spec.input);
+int32_t TCustomTranscoder::AddJob(const JobDefinition& Definition) {
+  const int32_t index = AddJob(Definition.inputFile, &Definition.input);
   if (index < 0) return -1;
-  if (!SetJobOutput(index, Spec.outputFile, &Spec.output)) {
+  if (!SetJobOutput(index, Definition.outputFile, &Definition.output)) {
     const std::string error = lastError_;
     const bool rejected = lastErrorIsRejectedOption_;
     DeleteJob(index);

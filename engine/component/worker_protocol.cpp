@@ -30,7 +30,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(
     Year, Track, Title, Author, Rights, Comment, Album, Genre, Target, TargetNorm, TargetNormDefault,
     CustomHook, BeforeHook, HookRangeText, ExtOptions)
 
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(JobSpec, inputFile, input, outputFile, output)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(JobDefinition, inputFile, input, outputFile, output)
 
 namespace worker {
 
@@ -111,7 +111,7 @@ JobOutcome::Failure FailureOfName(const std::string& name) {
 }  // namespace
 
 std::string EncodeJob(const JobDescription& job) {
-  json document = {{"job", job.spec},
+  json document = {{"job", job.definition},
                    {"log_level", static_cast<int>(job.logLevel)},
                    {"progress_interval_ms", job.progressIntervalMs},
                    {"codec_threads", job.codecThreads},
@@ -126,7 +126,7 @@ JobDescription DecodeJob(std::string_view line) {
     json document = json::parse(line);
     MapStrings(document, TextAsBytes);
     JobDescription job;
-    job.spec = document.at("job").get<JobSpec>();
+    job.definition = document.at("job").get<JobDefinition>();
     job.logLevel = static_cast<TLogLevel>(std::clamp(document.value("log_level", 2), 0, 4));
     job.progressIntervalMs = document.value("progress_interval_ms", 500);
     job.codecThreads = document.value("codec_threads", 0);

@@ -10,15 +10,15 @@
 #include <string>
 #include <string_view>
 
+#include "quorbel/job_definition.h"
 #include "quorbel/job_outcome.h"
-#include "quorbel/job_spec.h"
 #include "quorbel/transcoder.h"
 
 namespace quorbel::worker {
 
 // The job and the component's settings it runs with. Every field travels.
 struct JobDescription {
-  JobSpec spec;
+  JobDefinition definition;
   TLogLevel logLevel = llInfo;
   int32_t progressIntervalMs = 500;
   int32_t codecThreads = 0;

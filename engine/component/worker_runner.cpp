@@ -37,7 +37,7 @@ bool IsProcessStream(const std::string& name) {
 
 worker::JobDescription Describe(const TFFmpeg& job) {
   worker::JobDescription description;
-  description.spec = job.Spec();
+  description.definition = job.Definition();
   description.logLevel = static_cast<TLogLevel>(job.Verbosity() + 1);
   description.progressIntervalMs = static_cast<int32_t>(job.ProgressIntervalUs / 1000);
   description.codecThreads = job.CodecThreads;

@@ -10,7 +10,7 @@
 #include "core/additional_options.h"
 #include "core/batch/batch_controller.h"
 #include "core/row_job.h"
-#include "quorbel/job_spec.h"
+#include "quorbel/job_definition.h"
 
 namespace quorbel::app {
 
@@ -93,14 +93,14 @@ void BatchController::SubmitRow(int row) {
   source.Failure = JobOutcome::Failure::kNone;
   source.Log.clear();
   try {
-    JobSpec spec;
-    spec.inputFile = Trim(source.Caption);
-    spec.input = RowInputOptions(spec.inputFile);
-    spec.outputFile = RowOutputName(main_.EditOutputFolder, spec.inputFile, main_.OutputTag(),
-                                    dialog_.CheckBoxOverWrite, claimedOutputs_);
-    source.OutputFile = spec.outputFile;
-    FillJobOutputOptions(main_, source.Cells[kCellVideoSize], spec.output);
-    const int32_t job = transcoder_->AddJob(spec);
+    JobDefinition definition;
+    definition.inputFile = Trim(source.Caption);
+    definition.input = RowInputOptions(definition.inputFile);
+    definition.outputFile = RowOutputName(main_.EditOutputFolder, definition.inputFile, main_.OutputTag(),
+                                          dialog_.CheckBoxOverWrite, claimedOutputs_);
+    source.OutputFile = definition.outputFile;
+    FillJobOutputOptions(main_, source.Cells[kCellVideoSize], definition.output);
+    const int32_t job = transcoder_->AddJob(definition);
     if (job < 0) {
       source.FailReason = transcoder_->LastError();
       source.Failure = transcoder_->LastErrorIsRejectedOption() ? JobOutcome::Failure::kOption
@@ -108,7 +108,7 @@ void BatchController::SubmitRow(int row) {
       SetRowState(row, RowState::kFailed);
       return;
     }
-    claimedOutputs_.insert(spec.outputFile);
+    claimedOutputs_.insert(definition.outputFile);
     source.Job = job;
     jobSizes_.resize(static_cast<size_t>(job) + 1, 0);
     SetRowState(row, RowState::kPending);

@@ -24,8 +24,8 @@
 
 #include "quorbel/bitmap.h"
 #include "quorbel/hook_action.h"
+#include "quorbel/job_definition.h"
 #include "quorbel/job_outcome.h"
-#include "quorbel/job_spec.h"
 #include "quorbel/library_binding.h"
 #include "quorbel/options.h"
 #include "quorbel/probe.h"
@@ -127,7 +127,7 @@ class TCustomTranscoder {
   bool SetJobOutput(int32_t Index, const std::string& FileName, const TOutputOptions* Options);
   // AddJob and SetJobOutput in one: the job is listed only when both succeed. While the queue of
   // StartJobs(n > 0) runs, the job joins it; after StopJobs, it ends at once as stopped.
-  int32_t AddJob(const JobSpec& Spec);
+  int32_t AddJob(const JobDefinition& Definition);
   // Frees job `Index` (stopping it first if it runs) and renumbers the jobs after it.
   void DeleteJob(int32_t Index);
   // Frees every job, clears LastError.

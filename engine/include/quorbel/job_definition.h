@@ -9,13 +9,13 @@
 
 namespace quorbel {
 
-struct JobSpec {
+struct JobDefinition {
   std::string inputFile;  // AddJob's FileName; an empty input.FileName means this one
   TInputOptions input;
   std::string outputFile;  // SetJobOutput's FileName; an empty output.FileName means this one
   TOutputOptions output;
 
-  bool operator==(const JobSpec&) const = default;
+  bool operator==(const JobDefinition&) const = default;
 };
 
 }  // namespace quorbel
