@@ -94,62 +94,47 @@ TEST_F(SourceListTest, CancellingTheDialogAddsNothingButEmptiesProgress) {
 TEST_F(SourceListTest, ConvertClearRemoveAndAddDoNothingWhileFilesAreAdded) {
   AddFiles({Fixture::kWavPcm});
   controller->SelectRow(0);
-  int calls = 0;
-  view.onPendingMessages = [&] {
-    ++calls;
+  view.runOffUiThread = [&](std::function<void()> work) {
     EXPECT_TRUE(controller->AddingFiles());
     controller->ButtonConvertClick();
     controller->ButtonClearClick();
     controller->ButtonRemoveClick();
     controller->ButtonAddFileClick();  // would add the two files once more
+    work();
+    return true;
   };
   AddFiles({Fixture::kWavPcm, Fixture::kAudioOnly});
-  EXPECT_EQ(calls, 2);
   EXPECT_EQ(controller->RowCount(), 3);
   EXPECT_FALSE(controller->Busy());
   EXPECT_TRUE(view.messages.empty());
   EXPECT_EQ(engine->JobCount(), 0);
 }
 
-// Each file is read on another thread; when the program ends during a read the step stops there.
-TEST_F(SourceListTest, FilesAreReadOffTheUiThreadAndTheStepStopsWhenTheProgramEnds) {
-  const std::thread::id uiThread = std::this_thread::get_id();
-  std::vector<std::thread::id> readers;
-  view.runOffUiThread = [&](std::function<void()> work) {
-    std::thread worker([&readers, work = std::move(work)] {
-      readers.push_back(std::this_thread::get_id());
-      work();
-    });
-    worker.join();
-    return readers.size() < 2;  // the program ends while the second file is read
-  };
-  AddFiles({Fixture::kWavPcm, Fixture::kAudioOnly, Fixture::kPal720x576});
-  ASSERT_EQ(readers.size(), 2u);
-  EXPECT_NE(readers[0], uiThread);
-  ASSERT_EQ(controller->RowCount(), 1);
-  EXPECT_EQ(controller->Rows()[0].Caption, fixtures::Path(Fixture::kWavPcm));
-  EXPECT_FALSE(controller->AddingFiles());
-}
-
-// A file that never answers (a pipe whose writer sends nothing) holds the adding until Stop, which
-// ends its read; it and the files after it are not added.
-TEST_F(SourceListTest, StopEndsTheReadOfAFileThatNeverAnswers) {
+// Files are read off the user-interface thread, several at once: a file that never answers (a
+// pipe whose writer sends nothing) holds neither the window nor the files after it, which fill
+// in their rows meanwhile. Stop ends its read; its row goes.
+TEST_F(SourceListTest, AFileThatNeverAnswersHoldsNoOtherFileAndStopEndsIt) {
   const std::string pipe = folder.Path("stalled.mpg");
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   const int writer = open(pipe.c_str(), O_RDWR);
   ASSERT_GE(writer, 0);
   view.runOffUiThread = [&](std::function<void()> work) {
-    std::thread reader(std::move(work));
-    // The user presses Stop while the pipe is read (or just before: the read then never waits).
-    if (controller->RowCount() == 1) controller->ButtonStopConvertClick();
-    reader.join();
+    std::thread reads(std::move(work));
+    EXPECT_EQ(controller->RowCount(), 3) << "every file has its row from the start";
+    view.RunUntil(*controller, [&] {
+      return !controller->Rows()[0].Cells[kCellDuration].empty() &&
+             !controller->Rows()[2].Cells[kCellDuration].empty();
+    });
+    EXPECT_TRUE(controller->AddingFiles());
+    controller->ButtonStopConvertClick();
+    reads.join();
     return true;
   };
   view.chosenFiles = {fixtures::Path(Fixture::kWavPcm), pipe, fixtures::Path(Fixture::kAudioOnly)};
   controller->ButtonAddFileClick();
   close(writer);
-  ASSERT_EQ(controller->RowCount(), 1);
-  EXPECT_EQ(controller->Rows()[0].Caption, fixtures::Path(Fixture::kWavPcm));
+  EXPECT_THAT(Cells(kCellDuration), ElementsAre("00:00:02", "00:00:01"));
+  EXPECT_EQ(controller->Rows()[1].Caption, fixtures::Path(Fixture::kAudioOnly));
   EXPECT_FALSE(controller->AddingFiles());
   EXPECT_TRUE(view.questions.empty()) << "no batch to ask about";
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,11 +33,14 @@ class QSettings;
 namespace quorbel::app {
 
 class AdditionalOptions;
+class SourceFileReads;
 
 class BatchController : public OutputCellsView {
  public:
   // The pause before a row's job that starts in the place of one that ended.
   static constexpr int kPauseBetweenRowsMs = 100;
+  // Files the add-files step reads at the same time.
+  static constexpr size_t kFilesReadAtOnce = 4;
 
   // `main`, `dialog` and `view` must outlive the controller. `transcoder` is the engine the
   // window owns; the controller installs its event handlers and becomes the view of main's
@@ -115,11 +119,10 @@ class BatchController : public OutputCellsView {
   // Add File's steps around adding the files `chooseFiles` returns: nothing while a batch runs
   // or files are being added; AddingFiles holds until the last file is handled.
   void RunAddFiles(const std::function<std::vector<std::string>()>& chooseFiles);
-  // One row per file, in the given order, each file read by the probe off the user-interface
-  // thread; any error ends the step silently.
+  // One row per file, in the given order, each filled in as the probe reads its file off the
+  // user-interface thread (SourceFileReads); the rows of files not read when the step ends
+  // (stopped, or an unexpected error) go again.
   void AddFilesStep(const std::vector<std::string>& files);
-  // False when the program ends while the file is read, or the adding was stopped.
-  bool AddSourceFile(const std::string& path);
   // Ends the add-files step: a read that waits on its file gives up, no later file is read.
   void StopAddingFiles();
   void SetCell(int row, SourceCell cell, std::string text);
@@ -155,8 +158,7 @@ class BatchController : public OutputCellsView {
 
   int currentRow_ = -1;
   bool addingFiles_ = false;
-  bool addingStopped_ = false;
-  std::shared_ptr<TAVProbe> reading_;  // the probe of the file being added, if any
+  std::shared_ptr<SourceFileReads> reads_;  // the reads of the add-files step, if any
   bool converting_ = false;
   bool stopRequested_ = false;  // the user stopped the batch
   bool batchControlsEnabled_ = true;

@@ -1,13 +1,13 @@
 // The source list handlers of the batch controller: adding files with the probe, removing,
 // clearing and checking rows.
-#include <exception>
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "core/batch/batch_controller.h"
-#include "core/batch/media_info_text.h"
-#include "quorbel/probe.h"
+#include "core/batch/source_file_reads.h"
 
 namespace quorbel::app {
 
@@ -52,7 +52,6 @@ void BatchController::RunAddFiles(const std::function<std::vector<std::string>()
   ClearEngineJobs();
   for (int row = 0; row < RowCount(); ++row) SetRowState(row, RowState::kIdle);
   addingFiles_ = true;
-  addingStopped_ = false;
   struct Done {
     bool& flag;
     ~Done() { flag = false; }
@@ -61,80 +60,62 @@ void BatchController::RunAddFiles(const std::function<std::vector<std::string>()
 }
 
 void BatchController::AddFilesStep(const std::vector<std::string>& files) {
-  try {
-    for (const std::string& file : files) {
-      if (!AddSourceFile(file)) return;
-      view_.ScrollToRow(RowCount() - 1);
-      // Other handlers may run here; AddingFiles keeps Convert, Clear and Remove out.
-      view_.ProcessPendingMessages();
-    }
-  } catch (const std::exception&) {
-    // A file whose information cannot be read ends the adding; the files after it are not added.
+  if (files.empty()) return;
+  // Every file gets its row at once, in the given order; each row fills in when its file has
+  // been read, whatever the files before it do.
+  const size_t first = rows_.size();
+  for (const std::string& file : files) {
+    SourceRow row;
+    row.Caption = file;
+    rows_.push_back(std::move(row));
   }
-}
-
-namespace {
-
-// A row for `path` as the probe reads it, without the output tag. Runs off the user-interface
-// thread, with a probe of its own: the engine's belongs to the user-interface thread.
-struct SourceFileRead {
-  SourceRow row;
-  bool opened = false;
-  std::exception_ptr error;
-  // Made on the user-interface thread, which may interrupt its read (Stop, closing).
-  std::shared_ptr<TAVProbe> reader = std::make_shared<TAVProbe>();
-
-  void Run(const std::string& path) {
-    try {
-      row.Caption = path;
-      TAVProbe& probe = *reader;
-      opened = probe.LoadFile(path);
-      if (!opened) {
-        row.Cells[kCellProgress] = "Error";
-        row.FailReason = probe.LastError();
-        return;
-      }
-      if (probe.VideoStreamCount() > 0) {
-        TAVVideoInfo video;
-        probe.GetVideoInfo(video);
-        row.Cells[kCellVideoSize] = VideoSizeCellText(video.Width, video.Height);
-        row.Cells[kCellFrameRate] = FrameRateCellText(video.FrameRateNum, video.FrameRateDen);
-      } else {
-        // A file without pictures shows a blank, not an empty cell.
-        const std::string blank(1, ' ');
-        row.Cells[kCellVideoSize] = blank;
-        row.Cells[kCellFrameRate] = blank;
-      }
-      TAVFileInfo file;
-      probe.GetFileInfo(file);
-      row.Cells[kCellDuration] = DurationCellText(file.Duration);
-    } catch (...) {
-      error = std::current_exception();
-    }
-  }
-};
-
-}  // namespace
-
-bool BatchController::AddSourceFile(const std::string& path) {
-  auto read = std::make_shared<SourceFileRead>();
-  reading_ = read->reader;
-  const bool finished = view_.RunOffUiThread([read, path] { read->Run(path); });
-  reading_.reset();
-  // Stopped by the user (or the program ends): this file and those after it are not added.
-  if (!finished || addingStopped_) return false;
-  if (read->error) std::rethrow_exception(read->error);
-  // The tag of the moment the row appears: the format may change while a file is read.
-  if (read->opened) read->row.Cells[kCellOutput] = main_.OutputTag();
-  rows_.push_back(std::move(read->row));
   view_.RowsChanged();
-  return true;
+  auto reads = std::make_shared<SourceFileReads>(files, kFilesReadAtOnce);
+  reads_ = reads;
+  std::vector<bool> filled(files.size(), false);
+  const auto fill = [this, &reads, &filled, first](size_t index) {
+    std::optional<SourceFileRead> read = reads->Take(index);
+    if (!read) return;
+    SourceRow& row = rows_[first + index];
+    read->row.Checked = row.Checked;
+    // The tag of the moment the row fills in: the format may change while files are read.
+    if (read->opened) read->row.Cells[kCellOutput] = main_.OutputTag();
+    row = std::move(read->row);
+    filled[index] = true;
+    view_.RowChanged(static_cast<int>(first + index));
+    view_.ScrollToRow(static_cast<int>(first + index));
+  };
+  // The step waits in the view below, which runs posted tasks meanwhile; `alive` keeps a task
+  // posted after the step from touching its state.
+  auto stepAlive = std::make_shared<bool>(true);
+  // Whether the reads finished or the program ends first, the rows are settled the same way.
+  view_.RunOffUiThread([this, reads, stepAlive, fill] {
+    reads->Run([this, stepAlive, fill](size_t index) {
+      Post([stepAlive, fill, index] {
+        if (*stepAlive) fill(index);
+      });
+    });
+  });
+  reads->Detach();
+  reads->Stop();
+  *stepAlive = false;
+  reads_.reset();
+  for (size_t index = 0; index < files.size(); ++index) {
+    if (!filled[index]) fill(index);
+  }
+  // Files not read (stopped, or a read that went wrong) are not added.
+  bool removed = false;
+  for (size_t index = files.size(); index-- > 0;) {
+    if (filled[index]) continue;
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(first + index));
+    removed = true;
+  }
+  if (removed) view_.RowsChanged();
 }
 
 void BatchController::StopAddingFiles() {
   if (!addingFiles_) return;
-  addingStopped_ = true;
-  if (reading_) reading_->Interrupt();
+  if (reads_) reads_->Stop();
 }
 
 void BatchController::ButtonRemoveClick() {
