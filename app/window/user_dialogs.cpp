@@ -36,8 +36,29 @@ void DesktopDialogs::Information(QWidget* parent, const QString& text) {
   QMessageBox::information(parent, kTitle, MessageBoxText(text));
 }
 
+std::unique_ptr<QMessageBox> MakeWarningBox(QWidget* parent, const QString& text) {
+  return std::make_unique<QMessageBox>(QMessageBox::Warning,
+                                       QCoreApplication::translate("UserDialogs", "Warning"),
+                                       MessageBoxText(text), QMessageBox::Ok, parent);
+}
+
+std::unique_ptr<QDialog> MakeTextWindow(QWidget* parent, const QString& title, const QString& text) {
+  auto dialog = std::make_unique<QDialog>(parent);
+  dialog->setWindowTitle(title);
+  dialog->resize(640, 400);
+  auto* column = new QVBoxLayout(dialog.get());
+  auto* shown = new QPlainTextEdit(text, dialog.get());
+  shown->setReadOnly(true);
+  shown->setLineWrapMode(QPlainTextEdit::NoWrap);
+  column->addWidget(shown);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog.get());
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);
+  column->addWidget(buttons);
+  return dialog;
+}
+
 void DesktopDialogs::Warning(QWidget* parent, const QString& text) {
-  QMessageBox::warning(parent, QCoreApplication::translate("UserDialogs", "Warning"), MessageBoxText(text));
+  MakeWarningBox(parent, text)->exec();
 }
 
 bool DesktopDialogs::Question(QWidget* parent, const QString& text) {
@@ -60,18 +81,7 @@ void DesktopDialogs::ShowModal(QDialog& dialog) {
 }
 
 void DesktopDialogs::ShowText(QWidget* parent, const QString& title, const QString& text) {
-  QDialog dialog(parent);
-  dialog.setWindowTitle(title);
-  dialog.resize(640, 400);
-  auto* column = new QVBoxLayout(&dialog);
-  auto* shown = new QPlainTextEdit(text, &dialog);
-  shown->setReadOnly(true);
-  shown->setLineWrapMode(QPlainTextEdit::NoWrap);
-  column->addWidget(shown);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  column->addWidget(buttons);
-  dialog.exec();
+  MakeTextWindow(parent, title, text)->exec();
 }
 
 bool DesktopDialogs::OpenUrl(const QUrl& url) {

@@ -5,8 +5,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class QDialog;
+class QMessageBox;
 class QUrl;
 class QWidget;
 
@@ -64,6 +66,11 @@ class AnsweringDialogs : public UserDialogs {
   void ShowText(QWidget* parent, const QString& title, const QString& text) override;
   bool OpenUrl(const QUrl& url) override;
 };
+
+// The windows DesktopDialogs shows, built without showing them (the screenshot tool shows them
+// too): the "Warning" box, and the read-only text window of ShowText.
+std::unique_ptr<QMessageBox> MakeWarningBox(QWidget* parent, const QString& text);
+std::unique_ptr<QDialog> MakeTextWindow(QWidget* parent, const QString& title, const QString& text);
 
 // The text of a message as a message box shows it: the line breaks the batch writes as a line
 // feed and a carriage return become one line feed.

@@ -1,13 +1,16 @@
 // quorbel-screenshots OUTDIR SAMPLE_DIR: PNG pictures of the real window for the README, made on
 // the X server it runs on (scripts/screenshots.sh runs it under Xvfb): the empty window, the window
 // with files listed, a file paused in the preview pane, the window during a conversion, the
-// "Additional Options" dialog and the About box. Every message is answered Yes; the conversion's progress is
-// the engine's own.
+// "Additional Options" dialog, the About box, and a batch with a failed row: its end message and the
+// row's details. Every message is answered Yes; the conversion's progress is the engine's own.
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -30,22 +33,6 @@ namespace {
 
 using quorbel::window::MainWindow;
 
-// Answers everything; the files the open dialog "chooses" are set by the tool.
-class QuietDialogs : public quorbel::window::UserDialogs {
- public:
-  void Information(QWidget*, const QString& text) override { messages << text; }
-  void Warning(QWidget*, const QString& text) override { messages << text; }
-  bool Question(QWidget*, const QString&) override { return true; }
-  QString ExistingFolder(QWidget*, const QString&) override { return {}; }
-  QStringList OpenFiles(QWidget*, const QString&) override { return files; }
-  void ShowModal(QDialog&) override {}
-  void ShowText(QWidget*, const QString&, const QString&) override {}
-  bool OpenUrl(const QUrl&) override { return true; }
-
-  QStringList files;
-  QStringList messages;
-};
-
 bool Save(QWidget& widget, const QDir& folder, const char* name) {
   QApplication::processEvents();
   const QString path = folder.filePath(QString::fromLatin1(name));
@@ -64,6 +51,34 @@ bool ShowAndSave(QWidget& widget, const QDir& folder, const char* name) {
   widget.hide();
   return saved;
 }
+
+// Answers everything; the files the open dialog "chooses" are set by the tool. With `shots` set,
+// the warning box and the text window are shown as the program shows them and saved.
+class QuietDialogs : public quorbel::window::UserDialogs {
+ public:
+  void Information(QWidget*, const QString& text) override { messages << text; }
+  void Warning(QWidget* parent, const QString& text) override {
+    messages << text;
+    if (shots != nullptr)
+      saved = ShowAndSave(*quorbel::window::MakeWarningBox(parent, text), *shots, "end-with-failure.png") &&
+              saved;
+  }
+  bool Question(QWidget*, const QString&) override { return true; }
+  QString ExistingFolder(QWidget*, const QString&) override { return {}; }
+  QStringList OpenFiles(QWidget*, const QString&) override { return files; }
+  void ShowModal(QDialog&) override {}
+  void ShowText(QWidget* parent, const QString& title, const QString& text) override {
+    if (shots != nullptr)
+      saved = ShowAndSave(*quorbel::window::MakeTextWindow(parent, title, text), *shots, "row-details.png") &&
+              saved;
+  }
+  bool OpenUrl(const QUrl&) override { return true; }
+
+  QStringList files;
+  QStringList messages;
+  const QDir* shots = nullptr;
+  bool saved = true;
+};
 
 }  // namespace
 
@@ -136,6 +151,28 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "screenshots: no progress report came\n");
     ok = false;
   }
+
+  // A batch in which one row fails: a file that was replaced by one the libraries cannot read
+  // after it was added.
+  const QString damaged = scratch.filePath(QStringLiteral("holiday.avi"));
+  QFile::copy(samples.absoluteFilePath(QStringLiteral("mpeg4_mp3.avi")), damaged);
+  window.Controller().ButtonClearClick();
+  dialogs.files = {samples.absoluteFilePath(QStringLiteral("pcm_s16be.au")), damaged};
+  QTest::mouseClick(window.Strip().buttonAddFile, Qt::LeftButton);
+  QFile replaced(damaged);
+  if (!replaced.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      replaced.write(QByteArray(65536, '\x5a')) != 65536) {
+    std::fprintf(stderr, "screenshots: cannot replace %s\n", qPrintable(damaged));
+    ok = false;
+  }
+  replaced.close();
+  dialogs.shots = &out;
+  window.Actions().goConvert->trigger();
+  if (!QTest::qWaitFor([&] { return !window.Controller().Busy(); }, 120000)) ok = false;
+  window.SourceList()->selectRow(1);
+  window.Actions().showDetails->trigger();
+  dialogs.shots = nullptr;
+  ok = ok && dialogs.saved;
 
   ok = ShowAndSave(*window.OptionsWindow(), out, "options-dialog.png") && ok;
   ok = ShowAndSave(*window.About(), out, "about-box.png") && ok;
