@@ -29,8 +29,9 @@ constexpr const char* kProbeUsage =
     "  video               the first video stream, when there is one: width, height,\n"
     "                      frame_rate_num, frame_rate_den, aspect (display aspect), pixel_format,\n"
     "                      codec, duration_us\n"
+    "  warnings            how many warnings and errors the libraries gave on the file\n"
     "A file that does not open gives only file, ok (false) and error.\n"
-    "The libraries' warnings and errors go to stderr; -v adds their information lines.\n"
+    "The libraries' lines go to stderr only with -v: their warnings, errors and information.\n"
     "\n"
     "Exit status: 0 when every file opened, 1 when any did not, 2 on bad usage.\n";
 
@@ -57,12 +58,16 @@ JsonObject VideoJson(const TAVVideoInfo& video) {
   return json;
 }
 
-std::string ProbeJson(TAVProbe& probe, const std::string& fileName, bool& opened) {
+// What the probe found of the file; the caller adds the warnings counted meanwhile.
+JsonObject ProbeJson(TAVProbe& probe, const std::string& fileName, bool& opened) {
   JsonObject json;
   json.Add("file", fileName);
   opened = probe.LoadFile(fileName);
   json.Add("ok", opened);
-  if (!opened) return json.Add("error", probe.LastError()).Text();
+  if (!opened) {
+    json.Add("error", probe.LastError());
+    return json;
+  }
 
   json.Add("error", "");
   json.Add("format", probe.ContainerName());
@@ -84,7 +89,7 @@ std::string ProbeJson(TAVProbe& probe, const std::string& fileName, bool& opened
     json.Add("video", VideoJson(video));
   }
   probe.Close();
-  return json.Text();
+  return json;
 }
 
 }  // namespace
@@ -92,7 +97,7 @@ std::string ProbeJson(TAVProbe& probe, const std::string& fileName, bool& opened
 int ProbeCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   Arguments files;
   bool optionsEnded = false;
-  TLogLevel logLevel = llError;
+  bool verbose = false;
   for (const std::string& arg : args) {
     if (!optionsEnded && arg == "--help") {
       out << kProbeUsage;
@@ -101,7 +106,7 @@ int ProbeCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (!optionsEnded && arg == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && arg == "-v") {
-      logLevel = llInfo;
+      verbose = true;
     } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
       err << "quorbel-cli probe: unknown option '" << arg << "'\n" << kProbeUsage;
       return kExitBadUsage;
@@ -119,16 +124,24 @@ int ProbeCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     WriteWhole(err, "quorbel-cli: " + transcoder.LastError() + '\n');
     return kExitFailed;
   }
-  transcoder.SetLogLevel(logLevel);
-  transcoder.OnLog = [&err](int32_t, TLogLevel, const std::string& text) {
-    if (const std::string line = LineForPeople(text); !line.empty()) WriteWhole(err, line + '\n');
+  // Scripts read the output: the warnings are counted, and shown only when asked for.
+  transcoder.SetLogLevel(verbose ? llInfo : llError);
+  int32_t warnings = 0;
+  transcoder.OnLog = [&err, &warnings, verbose](int32_t, TLogLevel level, const std::string& text) {
+    const std::string line = LineForPeople(text);
+    if (line.empty()) return;
+    if (level < llInfo) ++warnings;
+    if (verbose) WriteWhole(err, line + '\n');
   };
   TAVProbe& probe = transcoder.Probe();
   bool allOpened = true;
   for (const std::string& file : files) {
     bool opened = false;
+    warnings = 0;
     try {
-      out << ProbeJson(probe, file, opened) << '\n';
+      JsonObject json = ProbeJson(probe, file, opened);
+      if (opened) json.Add("warnings", warnings);
+      out << json.Text() << '\n';
     } catch (const std::exception& e) {
       out << JsonObject().Add("file", file).Add("ok", false).Add("error", e.what()).Text() << '\n';
     }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "media/frame_rate.h"
 #include "media/measured_duration.h"
 #include "media/polling_reader.h"
 #include "media/program_times.h"
@@ -92,6 +93,7 @@ int InputSession::FindStreamInfo() {
       MeasureEstimatedDuration(context_.get(), url_);
     }
   }
+  if (result >= 0 && !reader_) MeasureAverageFrameRates(context_.get(), url_);
   if (result >= 0) UseConvertedProgramTimes(context_.get());
   return result;
 }

@@ -26,14 +26,6 @@ struct Scan {
   int64_t bytesRead = 0;
 };
 
-bool IsLocalRegularFile(const std::string& url) {
-  const char* protocol = avio_find_protocol_name(url.c_str());
-  if (protocol == nullptr || std::strcmp(protocol, "file") != 0) return false;
-  std::error_code error;
-  const std::string path = url.starts_with("file:") ? url.substr(5) : url;
-  return std::filesystem::is_regular_file(path, error);
-}
-
 void Extend(Span& span, int64_t startUs, int64_t endUs) {
   span.startUs = std::min(span.startUs, startUs);
   span.endUs = std::max(span.endUs, endUs);
@@ -79,6 +71,14 @@ constexpr const char* kIsoMediaDemuxer = "mov,mp4,m4a,3gp,3g2,mj2";
 constexpr int64_t kAllOnesDuration = 0xFFFFFFFF;
 
 }  // namespace
+
+bool IsLocalRegularFile(const std::string& url) {
+  const char* protocol = avio_find_protocol_name(url.c_str());
+  if (protocol == nullptr || std::strcmp(protocol, "file") != 0) return false;
+  std::error_code error;
+  const std::string path = url.starts_with("file:") ? url.substr(5) : url;
+  return std::filesystem::is_regular_file(path, error);
+}
 
 void MeasureDurationFromPackets(AVFormatContext* context, const std::string& url) {
   if (!IsLocalRegularFile(url)) return;

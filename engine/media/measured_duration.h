@@ -17,6 +17,10 @@ namespace quorbel::media {
 // rest is reckoned. Reading packets this size takes a few tens of milliseconds.
 constexpr int64_t kDurationScanBytes = int64_t{16} << 20;
 
+// Whether `url` names a local regular file, which a second demuxer may read without taking
+// anything from the first.
+bool IsLocalRegularFile(const std::string& url);
+
 // When `url` names a local regular file, puts in the file's and the streams' durations of
 // `context` (opened from `url`, its stream information found) what the timestamps of the packets
 // say, read through a second demuxer of the same file so `context` keeps its read position.

@@ -25,8 +25,10 @@ OthersRead ReadOfOthers(TranscodeRun& run, int32_t fileIndex, const TInputStream
   for (int32_t i = 0; i < fileState.StreamCount; ++i) {
     const TInputStreamState& other = *run.tables.InputStreams[static_cast<size_t>(fileState.FirstStream + i)];
     if (&other == &ist) continue;
-    // The other programs' clocks are unrelated: the job's origin is already the mapped one's.
-    if (file.mappedProgram != nullptr && !media::ProgramHolds(file.mappedProgram, static_cast<unsigned>(i)))
+    // The other programs' clocks are unrelated: the job's origin is already the mapped one's. A
+    // stream it shares with them may run on theirs.
+    if (file.mappedProgram != nullptr &&
+        !media::OwnsStream(file.Context(), file.mappedProgram, static_cast<unsigned>(i)))
       continue;
     if (other.FirstReadUs != AV_NOPTS_VALUE) {
       others.earliestUs = std::min(others.earliestUs, other.FirstReadUs);

@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "binding/error_text.h"
 #include "binding/log_level.h"
+#include "media/frame_rate.h"
 #include "media/input_session.h"
 #include "quorbel/library_binding.h"
 
@@ -208,9 +209,10 @@ void TAVProbe::GetVideoStreamInfo(int32_t StreamIndex, TAVVideoInfo& info) const
   info.AspectRatio = static_cast<float>(
       Divide(Divide(static_cast<double>(codec->width) * aspect.num, aspect.den), codec->height));
   info.PixelFormat = codec->format;
-  // Some demuxers leave the real frame rate unset; their average rate is the best there is.
+  // A demuxer that finds no rate leaves it unset or reports its clock's tick rate (ASF's 1000/1):
+  // then the average rate tells how often pictures come, or that nobody knows.
   AVRational rate = stream->r_frame_rate;
-  if (rate.num <= 0 || rate.den <= 0) rate = stream->avg_frame_rate;
+  if (!media::IsPictureRate(rate)) rate = stream->avg_frame_rate;
   info.FrameRateNum = rate.num;
   info.FrameRateDen = rate.den;
 }

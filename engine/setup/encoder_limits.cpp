@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "media/frame_rate.h"
 #include "quorbel/exceptions.h"
 
 extern "C" {
@@ -18,10 +19,6 @@ namespace {
 
 // MPEG-4 Part 2 writes the time base's denominator in 16 bits; H.263's custom clock likewise.
 constexpr int kMaxSixteenBitTerm = 65535;
-
-bool IsFrameRate(AVRational rate) {
-  return rate.num > 0 && rate.den > 0 && av_cmp_q(rate, kTickRateFloor) < 0;
-}
 
 // The rates of MPEG-1's frame rate code; the MPEG-1 encoder lists more, which it takes only at
 // unofficial compliance or below.
@@ -96,9 +93,8 @@ const char* EncoderName(const AVCodecContext* context, const AVCodec* encoder) {
 }  // namespace
 
 AVRational SourceFrameRate(const AVStream* stream) {
-  if (IsFrameRate(stream->r_frame_rate)) return stream->r_frame_rate;
-  if (IsFrameRate(stream->avg_frame_rate)) return stream->avg_frame_rate;
-  return kDefaultFrameRate;
+  const AVRational rate = media::PictureRate(stream);
+  return media::IsPictureRate(rate) ? rate : kDefaultFrameRate;
 }
 
 AVRational EncoderFrameRate(const AVCodec* encoder, AVCodecID id, AVRational wanted, int compliance) {

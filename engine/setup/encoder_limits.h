@@ -8,14 +8,10 @@
 
 namespace quorbel {
 
-// Frames at this rate or above are a container's clock ticks, not pictures.
-inline constexpr AVRational kTickRateFloor{1000, 1};
 // The rate a video whose source gives none is encoded at.
 inline constexpr AVRational kDefaultFrameRate{25, 1};
 
-// The source's frame rate as an encoder should see it: the stream's real base rate, unless it is
-// unknown or a clock tick (demuxers report 1/time_base when they find no rate, as Matroska's
-// 1000/1); then the average rate; failing that, 25.
+// The source's frame rate as an encoder should see it: media::PictureRate; failing that, 25.
 AVRational SourceFrameRate(const AVStream* stream);
 
 // `wanted` moved to a rate the encoder opens with at `compliance` (an strict_std_compliance

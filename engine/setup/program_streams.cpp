@@ -76,18 +76,16 @@ const AVProgram* MappedProgram(const std::vector<TStreamMap>& maps, int32_t file
   return media::ProgramHolding(file.Context(), streams);
 }
 
-// Reads `file` from `positionUs` again, by the clock of `program` (null: the file's default
-// stream's), the one its timestamps keep.
+// Reads `file` from `positionUs` again, by the clock of `program` (its first stream of its own;
+// null: the file's default stream's), the one its timestamps keep.
 void SeekTo(InputFile& file, const AVProgram* program, int64_t positionUs) {
   AVFormatContext* context = file.Context();
-  if (program == nullptr || program->nb_stream_indexes == 0 ||
-      program->stream_index[0] >= context->nb_streams) {
+  const int index = program != nullptr ? media::ClockStream(context, program) : -1;
+  if (index < 0) {
     av_seek_frame(context, -1, positionUs, AVSEEK_FLAG_BACKWARD);
     return;
   }
-  const unsigned index = program->stream_index[0];
-  av_seek_frame(context, static_cast<int>(index),
-                av_rescale_q(positionUs, AV_TIME_BASE_Q, context->streams[index]->time_base),
+  av_seek_frame(context, index, av_rescale_q(positionUs, AV_TIME_BASE_Q, context->streams[index]->time_base),
                 AVSEEK_FLAG_BACKWARD);
 }
 
@@ -96,8 +94,9 @@ void SeekTo(InputFile& file, const AVProgram* program, int64_t positionUs) {
 // Hostile files carry start times near the ends of the range: an origin no sum can reach stays.
 void StartAt(const OptionState& s, InputFile& file, const AVProgram* program) {
   const int64_t openedUs = file.Context()->start_time;
-  int64_t originUs =
-      program != nullptr && program->start_time != AV_NOPTS_VALUE ? program->start_time : openedUs;
+  const int64_t programUs =
+      program != nullptr ? media::SpanOf(file.Context(), program).startUs : AV_NOPTS_VALUE;
+  int64_t originUs = programUs != AV_NOPTS_VALUE ? programUs : openedUs;
   if (originUs == AV_NOPTS_VALUE) originUs = 0;
   int64_t shiftUs = 0;
   int64_t offsetUs = file.timestampOffsetUs;
@@ -144,7 +143,7 @@ void UseMappedProgramTimes(TCustomFFmpeg& job) {
     file.mappedProgram = program;
     StartAt(job.settings, file, program);
     if (program == nullptr) continue;
-    const int64_t programUs = media::ProgramDurationUs(program);
+    const int64_t programUs = media::SpanOf(file.Context(), program).durationUs;
     if (programUs == AV_NOPTS_VALUE) continue;
     const int32_t programMs = DurationMs(programUs);
     const std::optional<int32_t> openedMs = OpenedDurationMs(file);

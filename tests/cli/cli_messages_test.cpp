@@ -93,7 +93,7 @@ TEST(CliMessagesTest, WarningsAndFailuresHaveLinesOfTheirOwnInOneStyle) {
 
   std::ostringstream out;
   std::ostringstream err;
-  EXPECT_EQ(ProbeCommand({noise}, out, err), 1);
+  EXPECT_EQ(ProbeCommand({"-v", noise}, out, err), 1);  // probe shows the libraries' lines only with -v
   const std::vector<std::string> probeLines = Lines(err.str());
   // Lines of a job of several carry its number first.
   const std::string jobPrefix = "[job 1] ";

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "commands.h"
@@ -71,13 +73,50 @@ TEST(CliProbeTest, AudioOnlyFileHasNoVideoMemberAndMetadataIsEscaped) {
                 "\"title\":\"Quorbel fixture\",\"author\":\"Quorbel Tests\",\"rights\":\"(c) 2008 Quorbel\""),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("\"year\":2008,\"track\":3}"), std::string::npos);
+  EXPECT_NE(run.out.find("\"year\":2008,\"track\":3,\"warnings\":0}"), std::string::npos);
 }
 
 TEST(CliProbeTest, UnknownDurationIsNull) {
   const ProbeRun run = Probe({Path(Fixture::kAsfTruncated)});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("\"duration_us\":null,"), std::string::npos) << run.out;
+}
+
+// The fixture's MPEG-TS with every fifth 188-byte packet left out, as a bad reception loses them.
+std::string DamagedBroadcast() {
+  constexpr size_t kPacketBytes = 188;
+  std::ifstream in(Path(Fixture::kDvbSubtitle), std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string damaged;
+  for (size_t at = 0; at + kPacketBytes <= whole.size(); at += kPacketBytes) {
+    if ((at / kPacketBytes) % 5 != 4) damaged.append(whole, at, kPacketBytes);
+  }
+  const std::string path = testing::TempDir() + "quorbel_damaged.ts";
+  std::ofstream(path, std::ios::binary) << damaged;
+  return path;
+}
+
+int32_t WarningsOf(const std::string& line) {
+  const std::string key = "\"warnings\":";
+  const size_t at = line.find(key);
+  return at == std::string::npos ? -1 : std::stoi(line.substr(at + key.size()));
+}
+
+TEST(CliProbeTest, TheLibrariesWarningsAreCountedAndShownOnlyWithV) {
+  const std::string damaged = DamagedBroadcast();
+  const ProbeRun quiet = Probe({damaged, Path(Fixture::kWavPcm)});
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, "");
+  const std::vector<std::string> lines = Lines(quiet.out);
+  ASSERT_EQ(lines.size(), 2u);
+  const int32_t warnings = WarningsOf(lines[0]);
+  EXPECT_GT(warnings, 0) << lines[0];
+  EXPECT_EQ(WarningsOf(lines[1]), 0) << "each file counts its own";
+
+  const ProbeRun verbose = Probe({"-v", damaged});
+  EXPECT_EQ(verbose.status, 0);
+  EXPECT_EQ(WarningsOf(verbose.out), warnings);
+  EXPECT_GE(static_cast<int32_t>(Lines(verbose.err).size()), warnings) << "and its information lines";
 }
 
 TEST(CliProbeTest, Usage) {

@@ -72,9 +72,12 @@ TEST_P(ProbeFixtureTest, ReportsWhatTheFileHolds) {
   EXPECT_EQ(info.CodecName.Str(), video.codec);
   EXPECT_EQ(info.Width, video.width);
   EXPECT_EQ(info.Height, video.height);
-  if (video.lateOddFramesMs == 0) {  // otherwise the file gives no frame rate of its own
+  if (video.lateOddFramesMs == 0) {
     EXPECT_EQ(info.FrameRateNum, video.frameRate.num);
     EXPECT_EQ(info.FrameRateDen, video.frameRate.den);
+  } else {
+    // The demuxer finds no rate and reports its clock's ticks; the pictures come at the average.
+    EXPECT_NEAR(static_cast<double>(info.FrameRateNum) / info.FrameRateDen, av_q2d(video.frameRate), 0.5);
   }
   const double aspect =
       static_cast<double>(video.width) * video.sampleAspect.num / video.sampleAspect.den / video.height;
@@ -106,6 +109,8 @@ TEST(ProbeSampleTest, RealFilesFromOtherSoftware) {
       {"mpeg4_mp3.avi", 2, 1, 1, 0, 960, 400, 24000, 1001, 2.4, 4087, ""},
       {"camcorder_ntsc.dv", 3, 1, 2, 0, 720, 480, 30000, 1001, 4.0 / 3.0, 167, ""},
       {"glass_wmv1_wmav2.wmv", 2, 1, 1, 0, 320, 240, 15, 1, 0.0, 29433, "Glass"},
+      // Its demuxer reports the 1 ms clock as the rate; one picture gives no average either.
+      {"tiny_wmv2_wmav2.asf", 2, 1, 1, 0, 640, 356, 0, 0, 0.0, 138, ""},
       {"h264_dvbsub_eac3.ts", 6, 1, 3, 2, 1920, 1080, 25, 1, 16.0 / 9.0, 1906, ""},
       {"mpeg2_mp2.ps", 3, 1, 1, 0, 640, 426, 25, 1, 1.5023, 131, ""},  // 3rd: a private stream
       {"pcm_s16be.au", 1, 0, 1, 0, -1, -1, -1, -1, -1.0, 2937, ""},

@@ -80,6 +80,18 @@ TEST_F(TimestampProbeTest, SeveralProgramsLastAsLongAsTheOneConverted) {
   EXPECT_LT(info.StartTime, 1000000) << "the converted program's clock starts near 0";
 }
 
+TEST_F(TimestampProbeTest, AStreamSharedWithAFarProgramLeavesTheConvertedOneItsOwnTimes) {
+  // Programs 1 and 2 last 1.1 s from 19992 s; the subtitle stream they list with program 3 keeps
+  // that program's clock, 20 h ahead.
+  EXPECT_NEAR(ProbedSeconds(Path(TimestampFixture::kSharedStreamPrograms)), 1.1, 0.15);
+  TAVFileInfo info;
+  probe_.GetFileInfo(info);
+  TAVVideoInfo video;
+  probe_.GetVideoInfo(video);
+  EXPECT_NEAR(static_cast<double>(info.StartTime - video.StartTimeUs) / 1e6, 0.0, 0.1)
+      << "the file starts where the converted program's video does";
+}
+
 TEST_F(TimestampProbeTest, FragmentedMp4LastsAsLongAsItsFragments) {
   const std::string path = Path(TimestampFixture::kFragmentedMp4);
   {

@@ -1,6 +1,6 @@
 // What a job converts of a file that carries two programs on clocks 10 h apart (10 min apart in
 // the near variant): program 1 holds stream 0 (audio, 4 s), program 2 streams 1 (video) and 2
-// (audio), 2 s.
+// (audio), 2 s. And a broadcast whose programs share a stream with one on a clock 20 h away.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -140,6 +140,32 @@ TEST_F(ProgramStreamsTest, ADefaultConversionTakesTheSoundOfTheProgramWithVideo)
   EXPECT_NEAR(DecodedAudioSeconds(decoded.audio), 2.0, 0.1)
       << "the 2 s sound beside the video, not the 4 s one";
   EXPECT_EQ(decoded.audio.errors, 0);
+}
+
+// Programs 1 and 2 of the broadcast each list a stream that runs on program 3's clock 20 h away;
+// the libraries' wrap correction then moves the programs' own streams by a whole wrap.
+TEST_F(ProgramStreamsTest, AStreamSharedWithAFarProgramLeavesTheConvertedProgramItsOwnClock) {
+  {
+    PipelineJob job;
+    job.AddInput(fixtures::Path(TimestampFixture::kSharedStreamPrograms));
+    job.AddOutput(Path("shared.mp4"), "vcodec=mpeg4\nacodec=aac");
+    EXPECT_EQ(job.job.settings.streamMaps, (std::vector<TStreamMap>{{0, 0, 0, 0}, {0, 1, 0, 1}}));
+    EXPECT_NEAR(job.job.TotalOutputDuration, 1100, kToleranceMs);
+  }
+  PipelineJob run;
+  run.AddInput(fixtures::Path(TimestampFixture::kSharedStreamPrograms));
+  // "t" bounds the run if it goes wrong: the fault made it duplicate pictures for hours.
+  run.AddOutput(Path("shared.mp4"), "t=60\nvcodec=mpeg4\nacodec=aac");
+  run.job.CodecThreads = 1;
+  ASSERT_EQ(run.Run(), "");
+
+  const app::testing::DecodedFile decoded = app::testing::DecodeFile(Path("shared.mp4"));
+  ASSERT_TRUE(decoded.opened);
+  EXPECT_NEAR(decoded.video.frames, 28, 2) << "1.1 s at 25 fps";
+  EXPECT_NEAR(DecodedAudioSeconds(decoded.audio), 1.1, 0.1);
+  const testing::MediaSummary summary = testing::Inspect(Path("shared.mp4"));
+  ASSERT_TRUE(summary.opened);
+  EXPECT_NEAR(summary.First(AVMEDIA_TYPE_VIDEO).firstSeconds, 0.0, 0.1);
 }
 
 }  // namespace
