@@ -321,6 +321,9 @@ class Conversion {
       return;
     }
     if (exception) {
+      // The engine removed what the job wrote; letting go of the file now frees its space for
+      // the next job rather than at the end of the part.
+      partial->Discard();
       view_.Terminate(job.number, finished, true, partial->WithFinalName(message), "", reason);
       return;
     }

@@ -116,7 +116,7 @@ int RunJobSession(const JobDescription& job, LineReader& commands) {
     const bool failed =
         outcome.kind == JobOutcome::Kind::kFailed || outcome.kind == JobOutcome::Kind::kCrashed;
     WriteEvent(TerminateEvent({outcome.kind == JobOutcome::Kind::kDone, failed, outcome.message,
-                               outcome.failure, outcome.outputFile}));
+                               outcome.failure, outcome.outputFile, outcome.systemError}));
   };
   transcoder.OnTerminate = [&](int32_t index, bool, bool, const std::string&) {
     if (index >= 0) return;

@@ -4,10 +4,15 @@
 #include <system_error>
 #include <utility>
 
+#include "binding/output_write_error.h"
 #include "component/job_threads.h"
 #include "options/record_options.h"
 #include "quorbel/exceptions.h"
 #include "setup/file_setup.h"
+
+extern "C" {
+#include <libavutil/error.h>
+}
 
 namespace quorbel {
 
@@ -90,6 +95,7 @@ void TFFmpeg::RunJob() {
     // A job started while the jobs are held waits here, before it opens anything.
     WaitWhilePaused();
     if (!StopRequested()) {
+      RefuseFullFileSystem();
       if (!InWorker) OpenFiles();
       // A stop while the input was opened leaves nothing to convert.
       if (InWorker || outputCreated_) runner_.transcode(*this);
@@ -98,6 +104,7 @@ void TFFmpeg::RunJob() {
     // A stop that cut the opening of the input short ends the job as stopped.
     if (!(StopRequested() && error.Failure() == Failure::kInput)) {
       failure_ = error.Failure();
+      systemError_ = error.SystemError();
       if (error.Logged()) {
         ErrorMessage = error.what();
       } else {
@@ -107,6 +114,11 @@ void TFFmpeg::RunJob() {
     }
   } catch (const WorkerEnded& error) {
     crashSignal_ = error.Signal();
+    Fail(error.what());
+    failed = true;
+  } catch (const OutputWriteError& error) {
+    failure_ = Failure::kOutput;
+    systemError_ = AVUNERROR(error.Code());
     Fail(error.what());
     failed = true;
   } catch (const std::exception& error) {
@@ -120,7 +132,17 @@ void TFFmpeg::RunJob() {
   }
   if (failed) DiscardIncompleteOutputs();
   ReleaseOptionState();
+  // Before the end is reported: the next job may start from that report.
+  if (failed && systemError_ != 0 && outputRoom_) fullFileSystems_->Note(*outputRoom_, AVERROR(systemError_));
   FinishJob(failed);
+}
+
+void TFFmpeg::RefuseFullFileSystem() {
+  if (fullFileSystems_ == nullptr) return;
+  outputRoom_ = MeasureOutputRoom(OutputFileName);
+  if (!outputRoom_) return;
+  if (const int code = fullFileSystems_->Refusal(*outputRoom_); code != 0)
+    throw OutputWriteError(OutputFileName, code);
 }
 
 void TFFmpeg::FinishJob(bool failed) {
@@ -145,6 +167,7 @@ JobOutcome TFFmpeg::SettleOutcome() const {
       outcome.failure = crashSignal_ >= 0 ? Failure::kNone : failure_;
       outcome.signal = crashSignal_ > 0 ? crashSignal_ : 0;
       outcome.message = ErrorMessage;
+      outcome.systemError = systemError_;
       return outcome;
   }
   // Only a file this job wrote: one of the same name from before is not its output.

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "component/full_file_systems.h"
 #include "component/job_runner.h"
 #include "job/custom_ffmpeg.h"
 #include "quorbel/job_definition.h"
@@ -80,6 +81,9 @@ class TFFmpeg : public TCustomFFmpeg {
   bool TakenByQueue = false;
   // Set by a runner whose worker process reported the output it left (or none).
   bool WorkerLeftOutput = false;
+  // The component's record of full file systems, which the job consults as it starts and
+  // tells when it finds one; null: none.
+  void UseFullFileSystems(FullFileSystems* known) { fullFileSystems_ = known; }
 
  private:
   // Applies the option records and opens the input and creates the output, as the job's own
@@ -88,6 +92,9 @@ class TFFmpeg : public TCustomFFmpeg {
   void Fail(const std::string& message);
   // Marks the outputs of a failed run for removal and says so in the log.
   void DiscardIncompleteOutputs();
+  // Measures the room where the output goes; throws OutputWriteError when an earlier job found
+  // that file system full and it has no more room now.
+  void RefuseFullFileSystem();
   JobOutcome SettleOutcome() const;
 
   JobRunner runner_;                        // set before the run starts
@@ -97,7 +104,10 @@ class TFFmpeg : public TCustomFFmpeg {
   bool begun_ = false;
   bool outputCreated_ = false;
   JobOutcome::Failure failure_ = JobOutcome::Failure::kNone;
-  int crashSignal_ = -1;  // >= 0: the worker process ended without a report
+  int crashSignal_ = -1;                        // >= 0: the worker process ended without a report
+  int systemError_ = 0;                         // the errno of a failed write of the output
+  FullFileSystems* fullFileSystems_ = nullptr;  // set before the run starts
+  std::optional<OutputRoom> outputRoom_;        // measured as the run begins
   std::atomic<int32_t> lastFrames_{-1};
   JobOutcome outcome_;                                   // written once, by the ending thread
   std::unique_ptr<TFFmpegThread> thread_;                // joined by the destructor

@@ -18,14 +18,18 @@ class TCustomFFmpeg;
 // job's log has the message already.
 class JobFailure : public std::runtime_error {
  public:
-  JobFailure(JobOutcome::Failure failure, const std::string& message, bool logged = false)
-      : std::runtime_error(message), failure_(failure), logged_(logged) {}
+  JobFailure(JobOutcome::Failure failure, const std::string& message, bool logged = false,
+             int systemError = 0)
+      : std::runtime_error(message), failure_(failure), logged_(logged), systemError_(systemError) {}
   JobOutcome::Failure Failure() const { return failure_; }
   bool Logged() const { return logged_; }
+  // The system's error number of a failed write of the output; 0 otherwise.
+  int SystemError() const { return systemError_; }
 
  private:
   JobOutcome::Failure failure_;
   bool logged_;
+  int systemError_;
 };
 
 // The job's worker process ended without reporting the job's end: killed by `signal` (0: it

@@ -362,6 +362,7 @@ void TCustomTranscoder::StartJob(int32_t index, bool afterAnEnd) {
     job.ProgressIntervalUs = static_cast<int64_t>(ProgressInterval()) * 1000;
     job.SetVerbosity(LogLevel() - 1);
     job.CodecThreads = CodecThreads();
+    job.UseFullFileSystems(&state.fullFileSystems);
     if (state.parallel > 0) {
       const std::chrono::milliseconds delay(afterAnEnd ? JobStartDelay() : 0);
       job.StartJobInternal(true, ThreadPriority(), state.runner, &state.pause, delay);

@@ -7,6 +7,7 @@
 
 #include "component/event_delivery.h"
 #include "component/ffmpeg_job.h"
+#include "component/full_file_systems.h"
 #include "component/job_runner.h"
 #include "job/pause_gate.h"
 #include "quorbel/run_loop.h"
@@ -49,6 +50,7 @@ struct TCustomTranscoder::State {
   std::shared_ptr<LoopToken> loopToken = std::make_shared<LoopToken>();
   PauseGate pause;
   EventDelivery events;
+  FullFileSystems fullFileSystems;
 };
 
 }  // namespace quorbel

@@ -162,7 +162,8 @@ std::string TerminateEvent(const JobEnd& end) {
                     {"exception", end.exception},
                     {"message", end.message},
                     {"reason", FailureName(end.reason)},
-                    {"output", end.output.empty() ? json() : json(end.output)}});
+                    {"output", end.output.empty() ? json() : json(end.output)},
+                    {"system_error", end.systemError}});
 }
 
 std::optional<Event> DecodeEvent(std::string_view line) {
@@ -187,9 +188,12 @@ std::optional<Event> DecodeEvent(std::string_view line) {
     } else if (kind == "terminate") {
       decoded.kind = Event::Kind::kTerminate;
       const auto output = event.find("output");
-      decoded.end = {event.value("finished", false), event.value("exception", false),
-                     event.value("message", ""), FailureOfName(event.value("reason", "")),
-                     output != event.end() && output->is_string() ? output->get<std::string>() : ""};
+      decoded.end = {event.value("finished", false),
+                     event.value("exception", false),
+                     event.value("message", ""),
+                     FailureOfName(event.value("reason", "")),
+                     output != event.end() && output->is_string() ? output->get<std::string>() : "",
+                     NumberOf(event, "system_error", 0)};
     } else {
       return std::nullopt;
     }

@@ -53,6 +53,7 @@ struct JobEnd {
   std::string message;
   JobOutcome::Failure reason = JobOutcome::Failure::kNone;  // what a failure concerned
   std::string output;                                       // the file the job left; empty: none
+  int systemError = 0;  // a failed write of the output: the system's error number
 };
 
 // Event lines, without their end. `level` as OnLog gives it.

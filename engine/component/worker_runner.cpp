@@ -94,7 +94,7 @@ class WorkerRun {
     const JobOutcome::Failure reason =
         end_->reason == JobOutcome::Failure::kNone ? JobOutcome::Failure::kConversion : end_->reason;
     // The worker logged the message as its job failed: the job's log has it once.
-    throw JobFailure(reason, end_->message, failureLines_.count(end_->message) != 0);
+    throw JobFailure(reason, end_->message, failureLines_.count(end_->message) != 0, end_->systemError);
   }
 
  private:

@@ -77,6 +77,13 @@ int OutputSession::WriteTrailer() {
   return av_write_trailer(context_.get());
 }
 
+int OutputSession::CloseFile() {
+  if (!WritesFile() || context_->pb == nullptr) return 0;
+  const int pending = context_->pb->error;
+  const int closed = avio_closep(&context_->pb);
+  return pending < 0 ? pending : closed;
+}
+
 int64_t OutputSession::Position() const {
   return context_ && context_->pb != nullptr ? avio_tell(context_->pb) : 0;
 }

@@ -53,6 +53,9 @@ class OutputSession {
   // file's packets in time order. The packet is left blank.
   int WritePacket(AVPacket* packet);
   int WriteTrailer();
+  // Closes the byte stream after the trailer, so that an error the system reports only at the
+  // end (the last flush, a network file system's close) is not lost: 0 or a library error.
+  int CloseFile();
   // Bytes written so far: the byte stream's position; 0 without one.
   int64_t Position() const;
   // Its size when it has one, else its position.

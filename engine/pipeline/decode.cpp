@@ -26,6 +26,7 @@ int DecodeFrames(TranscodeRun& run, TInputStreamState& ist, const AVPacket* pack
                  const DecodedSink& deliver) {
   TCustomFFmpeg& job = run.job;
   media::Decoder& decoder = *ist.Input->decoder;
+  if (packet != nullptr && ist.UnansweredPacketUs == AV_NOPTS_VALUE) ist.UnansweredPacketUs = ist.NextPts;
   const int sent = decoder.Send(packet);
   if (sent < 0 && sent != AVERROR_EOF) return -1;
   if (!ist.DecodedFrame) {
@@ -43,7 +44,14 @@ int DecodeFrames(TranscodeRun& run, TInputStreamState& ist, const AVPacket* pack
     if (frame->pkt_dts != AV_NOPTS_VALUE && frame->pkt_dts != ist.LastFramePacketDts) {
       ist.LastFramePacketDts = frame->pkt_dts;
       ist.NextPts = av_rescale_q(frame->pkt_dts, ist.Stream->time_base, AV_TIME_BASE_Q);
+    } else if (frame->pkt_dts == AV_NOPTS_VALUE) {
+      if (ist.UnansweredPacketUs != AV_NOPTS_VALUE) {
+        ist.NextPts = ist.UnansweredPacketUs;
+      } else if (ist.DecodedEndUs != AV_NOPTS_VALUE) {
+        ist.NextPts = ist.DecodedEndUs;
+      }
     }
+    ist.UnansweredPacketUs = AV_NOPTS_VALUE;
     ist.Pts = ist.NextPts;
     if (packet != nullptr && count > 0 && job.Verbosity() > 0) {
       job.Log(0, StrPrintf("Multiple frames in a packet from stream %d", packet->stream_index));
@@ -60,6 +68,7 @@ int DecodeFrames(TranscodeRun& run, TInputStreamState& ist, const AVPacket* pack
       if (frameTime.num != 0) ist.NextPts += int64_t{1000000} * frameTime.num / frameTime.den;
       data.picture = frame;
     }
+    ist.DecodedEndUs = ist.NextPts;
     deliver(data);
   }
 }

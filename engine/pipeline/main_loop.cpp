@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "binding/error_text.h"
 #include "binding/log_level.h"
+#include "binding/output_write_error.h"
 #include "pipeline/process_packet.h"
 #include "pipeline/progress.h"
 #include "pipeline/stream_alignment.h"
@@ -186,9 +187,14 @@ void FinishRun(TranscodeRun& run) {
   for (OutputFile& file : job.outputFiles) {
     const int written = av_write_trailer(file.Context());
     // An output without its trailer is not playable: the run has failed.
+    ThrowOnWriteError(file.Context(), written);
     if (written < 0) throw FFMpegException(LibraryErrorText("av_write_trailer()", written));
   }
   ReportProgress(run, true);
+  for (OutputFile& file : job.outputFiles) {
+    if (const int closed = file.session.CloseFile(); closed < 0)
+      throw OutputWriteError(file.fileName, closed);
+  }
   run.CloseCodecs();
 }
 

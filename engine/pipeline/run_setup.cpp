@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/text.h"
+#include "binding/output_write_error.h"
 #include "job/recorded_options.h"
 #include "quorbel/exceptions.h"
 
@@ -253,6 +254,7 @@ void StartOutputs(TranscodeRun& run) {
     const int written = avformat_write_header(file.Context(), &options);
     const DictionaryPtr unused(options);
     if (written < 0) {
+      ThrowOnWriteError(file.Context(), written);
       throw FFMpegException(StrPrintf(
           "Could not write header for output file #%d (incorrect codec parameters ?)", static_cast<int>(f)));
     }

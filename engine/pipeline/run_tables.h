@@ -42,6 +42,12 @@ struct TInputStreamState {
   // dts (stream time base) of the packet behind the last decoded frame; frame-threaded decoders
   // return frames some packets after the one that carried them.
   int64_t LastFramePacketDts = AV_NOPTS_VALUE;
+  // us: the time of the first packet sent since the decoder last gave a frame. A decoder that
+  // holds packets back gives their frames later, without times of their own: the first of them
+  // starts here, not at the latest packet's time.
+  int64_t UnansweredPacketUs = AV_NOPTS_VALUE;
+  // us: the end of the last decoded frame, where a following frame without a time begins.
+  int64_t DecodedEndUs = AV_NOPTS_VALUE;
   // us, as read (before any correction): the first packet's time and the latest packet end.
   int64_t FirstReadUs = AV_NOPTS_VALUE;
   int64_t LastReadUs = AV_NOPTS_VALUE;

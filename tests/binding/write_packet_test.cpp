@@ -7,20 +7,21 @@
 #include <vector>
 
 #include "base/av_ptr.h"
+#include "binding/output_write_error.h"
 #include "quorbel/exceptions.h"
 
 namespace quorbel {
 namespace {
 
-// Where the muxer's bytes go: kept, or refused with an I/O error.
+// Where the muxer's bytes go: kept, or refused with the system's error `refusal`.
 struct Sink {
   std::vector<uint8_t> bytes;
-  bool refuse = false;
+  int refusal = 0;
 };
 
 int WriteToSink(void* opaque, uint8_t* data, int size) {
   auto* sink = static_cast<Sink*>(opaque);
-  if (sink->refuse) return AVERROR(EIO);
+  if (sink->refusal != 0) return AVERROR(sink->refusal);
   sink->bytes.insert(sink->bytes.end(), data, data + size);
   return size;
 }
@@ -38,7 +39,7 @@ class WritePacketTest : public testing::Test {
  protected:
   void SetUp() override {
     AVFormatContext* raw = nullptr;
-    ASSERT_GE(avformat_alloc_output_context2(&raw, nullptr, "data", nullptr), 0);
+    ASSERT_GE(avformat_alloc_output_context2(&raw, nullptr, "data", "out.dat"), 0);
     file_.reset(raw);
     AVStream* stream = avformat_new_stream(file_.get(), nullptr);
     ASSERT_NE(stream, nullptr);
@@ -87,13 +88,27 @@ TEST_F(WritePacketTest, WritesThePacketThroughTheMuxer) {
   av_packet_unref(packet.get());  // the caller's to release, whatever the muxer did with it
 }
 
-TEST_F(WritePacketTest, IoErrorBecomesTheRunsError) {
-  sink_.refuse = true;
-  const PacketPtr packet = Payload(0);
-  EXPECT_EQ(WriteFailure(packet.get()),
-            "av_interleaved_write_frame(): I/O error occurred\r\n"
-            "Usually that means that input file is truncated and/or corrupted.");
-  av_packet_unref(packet.get());
+TEST_F(WritePacketTest, ARefusedWriteNamesTheOutputAndTheSystemsReason) {
+  // The byte stream keeps the errno; the muxer's result may carry only AVERROR(EIO).
+  const struct {
+    int refusal;
+    const char* reason;
+  } cases[] = {
+      {ENOSPC, "No space left on device"}, {EDQUOT, "Disk quota exceeded"}, {EIO, "Input/output error"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    sink_.refusal = c.refusal;
+    bytes_->error = 0;
+    const PacketPtr packet = Payload(0);
+    try {
+      WritePacket(file_.get(), packet.get());
+      ADD_FAILURE() << "written";
+    } catch (const OutputWriteError& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("Could not write 'out.dat': ") + c.reason);
+      EXPECT_EQ(e.Code(), AVERROR(c.refusal));
+    }
+    av_packet_unref(packet.get());
+  }
 }
 
 TEST_F(WritePacketTest, RefusedPacketNamesTheOperation) {

@@ -2,6 +2,7 @@
 // their names hold, and the parent's reader takes the worker's events and nothing else.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 
 #include "component/worker_protocol.h"
@@ -151,7 +152,7 @@ TEST(WorkerProtocolTest, EventsReadBackAndForeignLinesAreIgnored) {
   EXPECT_EQ(log->text, "The input \xef\xbf\xbd failed");
 
   const std::optional<Event> end =
-      DecodeEvent(TerminateEvent({false, true, "broken", JobOutcome::Failure::kOutput, ""}));
+      DecodeEvent(TerminateEvent({false, true, "broken", JobOutcome::Failure::kOutput, "", ENOSPC}));
   ASSERT_TRUE(end);
   EXPECT_EQ(end->kind, Event::Kind::kTerminate);
   EXPECT_FALSE(end->end.finished);
@@ -159,7 +160,8 @@ TEST(WorkerProtocolTest, EventsReadBackAndForeignLinesAreIgnored) {
   EXPECT_EQ(end->end.message, "broken");
   EXPECT_EQ(end->end.reason, JobOutcome::Failure::kOutput);
   EXPECT_EQ(end->end.output, "");
-  const std::optional<Event> done = DecodeEvent(TerminateEvent({true, false, "", {}, "/out/a.mp4"}));
+  EXPECT_EQ(end->end.systemError, ENOSPC);
+  const std::optional<Event> done = DecodeEvent(TerminateEvent({true, false, "", {}, "/out/a.mp4", 0}));
   ASSERT_TRUE(done);
   EXPECT_EQ(done->end.output, "/out/a.mp4");
   EXPECT_EQ(done->end.reason, JobOutcome::Failure::kNone);

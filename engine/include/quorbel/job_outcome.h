@@ -33,6 +33,8 @@ struct JobOutcome {
   int64_t outputSizeBytes = 0;
   int32_t frames = -1;  // video frames written, as the last progress report gave them; -1: none
   int signal = 0;       // kCrashed: the signal that ended the worker; 0 when it exited
+  // kFailed writing the output: the system's error number (ENOSPC for a full disk); else 0.
+  int systemError = 0;
 
   bool operator==(const JobOutcome&) const = default;
 };

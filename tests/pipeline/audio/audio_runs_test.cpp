@@ -9,6 +9,7 @@
 
 #include "decoded_audio.h"
 #include "pipeline_test_util.h"
+#include "quorbel/samples.h"
 
 namespace quorbel {
 namespace {
@@ -24,9 +25,13 @@ class AudioRunTest : public testing::PipelineTest {
   // it succeeded.
   std::string Convert(Fixture input, const std::string& file, const std::string& options,
                       const std::string& inputOptions = "") {
+    return ConvertFile(fixtures::Path(input), file, options, inputOptions);
+  }
+  std::string ConvertFile(const std::string& input, const std::string& file, const std::string& options,
+                          const std::string& inputOptions = "") {
     PipelineJob run;
     run.job.SetVerbosity(verbosity_);
-    run.AddInput(fixtures::Path(input), inputOptions);
+    run.AddInput(input, inputOptions);
     run.AddOutput(Path(file), options);
     if (::testing::Test::HasFatalFailure()) return "setup failed";
     const std::string failure = run.Run();
@@ -234,6 +239,31 @@ TEST_F(AudioRunTest, DriftIsCompensatedOnlyAboveAsyncOne) {
   // At most 100 samples a second are absorbed, and the drift builds up from nothing.
   EXPECT_GT(stretched - inputFrames, 50);
   EXPECT_LT(stretched - inputFrames, 200);
+}
+
+// The duration the container declares, in seconds; NAN when the file does not open.
+double DeclaredSeconds(const std::string& path) {
+  AVFormatContext* opened = nullptr;
+  if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) return NAN;
+  const InputFormatContextPtr file(opened);
+  if (avformat_find_stream_info(opened, nullptr) < 0 || opened->duration == AV_NOPTS_VALUE) return NAN;
+  return static_cast<double>(opened->duration) / AV_TIME_BASE;
+}
+
+TEST_F(AudioRunTest, AudioHeldBackByItsDecoderStartsAtItsFirstPacket) {
+  // WMA Lossless in two large packets (0 s and 1.95 s): the decoder gives every frame after the
+  // second packet, without times of its own.
+  const std::string input = fixtures::SamplePath("wmalossless_stereo.wma");
+  QUORBEL_SKIP_WITHOUT_SAMPLES(input);
+  for (const char* file : {"out.mp4", "out.mov", "out.m4a", "out.avi", "out.wma"}) {
+    SCOPED_TRACE(file);
+    ASSERT_EQ(ConvertFile(input, file, std::string(file).ends_with(".mp4") ? "acodec=aac" : ""), "");
+    const DecodedAudio audio = DecodeAudio(Path(file));
+    ASSERT_TRUE(audio.opened);
+    EXPECT_NEAR(audio.startSeconds, 0.0, 0.1);
+    EXPECT_NEAR(audio.Seconds(), 3.684, 0.1);
+    EXPECT_NEAR(DeclaredSeconds(Path(file)), audio.Seconds(), 0.1);
+  }
 }
 
 TEST_F(AudioRunTest, ARefusedResamplerPairEndsTheRun) {
