@@ -11,10 +11,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Anything under the name, a folder or a dangling link included, is in the way.
+// Devices and pipes (/dev/null, a FIFO a reader waits on) are written to as they are: never in the
+// way of their own name, never an output that is done.
+bool IsSpecialFile(const std::string& path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  return fs::is_character_file(status) || fs::is_block_file(status) || fs::is_fifo(status) ||
+         fs::is_socket(status);
+}
+
+// Anything else under the name, a folder or a dangling link included, is in the way.
 bool ExistsOnDisk(const std::string& path) {
   std::error_code error;
-  return fs::exists(fs::symlink_status(path, error));
+  return fs::exists(fs::symlink_status(path, error)) && !IsSpecialFile(path);
 }
 
 std::string DefaultOutput(const ConvertArguments& arguments, const std::string& input) {

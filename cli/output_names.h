@@ -19,7 +19,8 @@ struct PlannedJob {
 // same call already takes, becomes NAME-1.EXT, NAME-2.EXT, ... (the first that is free); with
 // --overwrite or --skip-existing only the names taken by earlier jobs are avoided, so that the
 // same call names its outputs the same way each time. With --skip-existing a job whose output
-// exists is planned as skipped. Returns an empty string, or the refusal when an output, or the
+// exists is planned as skipped. A device or pipe (/dev/null, a FIFO) is no file in the way: it
+// keeps its name and is written to. Returns an empty string, or the refusal when an output, or the
 // name asked for before it was made unique, is one of the inputs (the same path, or the same
 // file through a link).
 std::string PlanOutputs(const ConvertArguments& arguments, std::vector<PlannedJob>& jobs);

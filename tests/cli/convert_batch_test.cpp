@@ -1,6 +1,7 @@
 // quorbel-cli convert with several inputs: output names and collisions, refusal to write onto
 // an input, --dry-run, the progress lines and the --json events, exit codes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -55,6 +56,23 @@ TEST(CliBatchTest, OutputNamesAvoidExistingFilesAndEachOther) {
     }
   }
   EXPECT_FALSE(fs::exists(out + "/talk.mp3")) << "a dry run writes nothing";
+}
+
+TEST(CliBatchTest, DevicesAndPipesKeepTheirNameAndAreNeverSkipped) {
+  ScratchFolder folder;
+  const std::string fifo = folder.Path("reader.mkv");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& output : {std::string("/dev/null"), fifo}) {
+    for (const Arguments& extra : {Arguments{}, Arguments{"--skip-existing"}}) {
+      Arguments args = {fixtures::Path(Fixture::kWavPcm), "-o", output, "--dry-run", "--json"};
+      args.insert(args.end(), extra.begin(), extra.end());
+      const ConvertRun run = Convert(args);
+      ASSERT_EQ(run.status, 0) << run.err;
+      std::map<std::string, std::string> job = Members(Lines(run.out).at(0));
+      EXPECT_EQ(job["event"], "job") << output << " " << run.out;
+      EXPECT_EQ(job["output"], output) << run.out;
+    }
+  }
 }
 
 TEST(CliBatchTest, NeverWritesOntoAnInput) {
