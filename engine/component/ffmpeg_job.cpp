@@ -118,7 +118,7 @@ void TFFmpeg::RunJob() {
     Fail("Unknown exception");
     failed = true;
   }
-  if (failed) DiscardIncompleteOutputs();
+  if (failed || AbandonRequested()) DiscardIncompleteOutputs();
   ReleaseOptionState();
   FinishJob(failed);
 }
@@ -159,8 +159,8 @@ JobOutcome TFFmpeg::SettleOutcome() const {
   return outcome;
 }
 
-void TFFmpeg::Stop() {
-  if (RequestStop() != JobPhase::kIdle) return;
+void TFFmpeg::Stop(bool abandon) {
+  if ((abandon ? RequestAbandon() : RequestStop()) != JobPhase::kIdle) return;
   try {
     terminateThread_ = std::make_unique<TDoTerminateThread>(*this);
   } catch (const std::system_error&) {
