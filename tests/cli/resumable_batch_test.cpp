@@ -21,6 +21,7 @@ namespace quorbel::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using app::PartialName;
 using app::PartialOutput;
 using fixtures::Fixture;
 using namespace cli::testing;
