@@ -390,6 +390,8 @@ int CatalogueConvertCommand(const Arguments& args, std::ostream& out, std::ostre
   }
   CommandLineView view(err, sources);
   app::BatchController controller(main, dialog, view);
+  // The staging names the outputs, and a file stopped by Ctrl-C keeps its trailer and its name.
+  controller.LeaveOutputsToCaller();
   // Rows whose temporary name another process holds are not converted. The engine starts the
   // next row on its own as one ends, so the row after the ones that run is claimed ahead.
   const auto claimFrom = [&](int row) {

@@ -9,11 +9,13 @@
 
 #include "base/text.h"
 #include "file_set.h"
-#include "output_names.h"
 
 namespace quorbel::cli {
 
 namespace fs = std::filesystem;
+using app::NumberedName;
+using app::PartialName;
+using app::PartialOutput;
 
 namespace {
 

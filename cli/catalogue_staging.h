@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/batch/partial_output.h"
 #include "core/batch/source_row.h"
-#include "partial_output.h"
 
 namespace quorbel::cli {
 
@@ -25,7 +25,7 @@ class CatalogueStaging {
     bool skipped = false;  // --skip-existing and the output exists
     std::string problem;   // why the entry did not run or failed, where the controller cannot tell
     std::string source;    // the link the controller gets; empty when the entry does not run
-    std::unique_ptr<PartialOutput> partial;       // once claimed
+    std::unique_ptr<app::PartialOutput> partial;  // once claimed
     app::RowState result = app::RowState::kIdle;  // the row's end (done, stopped, failed) once it has one
     std::string published;                        // where the output went
   };

@@ -14,15 +14,18 @@
 #include "commands.h"
 #include "convert_arguments.h"
 #include "convert_view.h"
+#include "core/batch/partial_output.h"
 #include "interrupt_watcher.h"
 #include "json.h"
 #include "log_lines.h"
 #include "output_names.h"
-#include "partial_output.h"
 #include "quorbel/transcoder.h"
 #include "quorbel/worker_program.h"
 
 namespace quorbel::cli {
+
+using app::IsPlainFileOutput;
+using app::PartialOutput;
 
 namespace {
 

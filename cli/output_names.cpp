@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/batch/partial_output.h"
 #include "file_set.h"
 
 namespace quorbel::cli {
 
 namespace fs = std::filesystem;
+using app::NumberedName;
 
 namespace {
 
@@ -51,12 +53,6 @@ std::string InputRefusal(const std::string& output, const FileSet& inputs) {
 }
 
 }  // namespace
-
-std::string NumberedName(const std::string& path, int number) {
-  const fs::path name(path);
-  return (name.parent_path() / name.stem()).string() + "-" + std::to_string(number) +
-         name.extension().string();
-}
 
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code error;

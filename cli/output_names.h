@@ -25,9 +25,6 @@ struct PlannedJob {
 // file through a link).
 std::string PlanOutputs(const ConvertArguments& arguments, std::vector<PlannedJob>& jobs);
 
-// NAME-number.EXT beside NAME.EXT.
-std::string NumberedName(const std::string& path, int number);
-
 // Whether a and b name the same file: the same inode when both exist, otherwise the same
 // normalised absolute path.
 bool SameFile(const std::string& a, const std::string& b);

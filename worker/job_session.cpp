@@ -44,6 +44,7 @@ class CommandThread {
     std::string command;
     while (commands.Next(command, wake_[0])) {
       if (command == kStopCommand) transcoder.StopJobs();
+      if (command == kAbandonCommand) transcoder.AbandonJobs();
       if (command == kPauseCommand) transcoder.PauseJobs();
       if (command == kResumeCommand) transcoder.ResumeJobs();
     }

@@ -130,7 +130,7 @@ void TFFmpeg::RunJob() {
     Fail("Unknown exception");
     failed = true;
   }
-  if (failed) DiscardIncompleteOutputs();
+  if (failed || AbandonRequested()) DiscardIncompleteOutputs();
   ReleaseOptionState();
   // Before the end is reported: the next job may start from that report.
   if (failed && systemError_ != 0 && outputRoom_) fullFileSystems_->Note(*outputRoom_, AVERROR(systemError_));
@@ -182,8 +182,8 @@ JobOutcome TFFmpeg::SettleOutcome() const {
   return outcome;
 }
 
-void TFFmpeg::Stop() {
-  if (RequestStop() != JobPhase::kIdle) return;
+void TFFmpeg::Stop(bool abandon) {
+  if ((abandon ? RequestAbandon() : RequestStop()) != JobPhase::kIdle) return;
   try {
     terminateThread_ = std::make_unique<TDoTerminateThread>(*this);
   } catch (const std::system_error&) {
@@ -198,13 +198,12 @@ void TFFmpeg::Fail(const std::string& message) {
 
 void TFFmpeg::DiscardIncompleteOutputs() {
   for (OutputFile& file : outputFiles) {
-    // An empty file goes anyway, without a word, as after any run.
     std::error_code error;
-    if (!std::filesystem::is_regular_file(file.fileName, error) ||
-        std::filesystem::file_size(file.fileName, error) == 0 || error) {
-      continue;
-    }
+    if (!std::filesystem::is_regular_file(file.fileName, error)) continue;
+    // Marked even while it looks empty: what the output still buffers reaches it as it closes.
     file.incomplete = true;
+    // An empty file goes without a word, as after any run.
+    if (std::filesystem::file_size(file.fileName, error) == 0 || error) continue;
     Log(0, "Removing the incomplete output file '" + file.fileName + "'");
   }
 }

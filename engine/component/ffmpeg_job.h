@@ -51,10 +51,10 @@ class TFFmpeg : public TCustomFFmpeg {
   // move, raises the terminate callback: each job reports its end exactly once, whoever else
   // tries.
   void FinishJob(bool failed);
-  // StopJobs' part: a running job is asked to stop at its next safe point; a job that never
-  // started is cancelled and reports its end from a TDoTerminateThread. The caller holds the
-  // component's critical section.
-  void Stop();
+  // StopJobs' part: a running job is asked to stop at its next safe point (with `abandon`, to
+  // end at once without its output, RequestAbandon); a job that never started is cancelled and
+  // reports its end from a TDoTerminateThread. The caller holds the component's critical section.
+  void Stop(bool abandon = false);
 
   // The job as a value.
   JobDefinition Definition() const { return {InputFileName, InputOptions, OutputFileName, OutputOptions}; }
@@ -90,7 +90,7 @@ class TFFmpeg : public TCustomFFmpeg {
   // thread does just before it converts them. Throws JobFailure.
   void OpenFiles();
   void Fail(const std::string& message);
-  // Marks the outputs of a failed run for removal and says so in the log.
+  // Marks the outputs of a failed or abandoned run for removal and says so in the log.
   void DiscardIncompleteOutputs();
   // Measures the room where the output goes; throws OutputWriteError when an earlier job found
   // that file system full and it has no more room now.

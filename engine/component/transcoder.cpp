@@ -299,9 +299,17 @@ void TCustomTranscoder::StartJobs(int32_t Parallel) {
 }
 
 void TCustomTranscoder::StopJobs() {
+  StopAll(false);
+}
+
+void TCustomTranscoder::AbandonJobs() {
+  StopAll(true);
+}
+
+void TCustomTranscoder::StopAll(bool abandon) {
   ConfigLock lock(*this);
   state_->queueOpen = false;
-  for (const auto& job : state_->jobs) job->Stop();
+  for (const auto& job : state_->jobs) job->Stop(abandon);
   // As stopping resumed a suspended thread once: nothing of the stopped batch stays held, and
   // the next batch starts unpaused.
   state_->pause.Open();

@@ -1,6 +1,7 @@
 // What passes between a component and the worker process that runs one of its jobs. The
 // component writes the job's description as one JSON line on the worker's standard input, then
-// commands, one word a line ("stop", "pause", "resume"); the end of that input stops the job. The
+// commands, one word a line ("stop", "abandon", "pause", "resume"); the end of that input stops
+// the job. The
 // worker writes its events on its standard output, one JSON object a line, as
 // "quorbel-cli convert --json" prints them ("progress", "log", "terminate"; "job" is always 0).
 #pragma once
@@ -29,6 +30,8 @@ struct JobDescription {
 };
 
 inline constexpr std::string_view kStopCommand = "stop";
+// Stop at once, discarding the output (TCustomTranscoder::AbandonJobs).
+inline constexpr std::string_view kAbandonCommand = "abandon";
 inline constexpr std::string_view kPauseCommand = "pause";
 inline constexpr std::string_view kResumeCommand = "resume";
 

@@ -90,6 +90,11 @@ class WorkerRun {
       throw WorkerEnded(WIFSIGNALED(status) ? WTERMSIG(status) : 0, worker::UnexpectedEndMessage(status));
     }
     job_.WorkerLeftOutput = !end_->output.empty();
+    // The worker may have finished before the abandon reached it: its output goes all the same.
+    if (job_.WorkerLeftOutput && job_.AbandonRequested()) {
+      std::error_code ignored;
+      job_.WorkerLeftOutput = !std::filesystem::remove(end_->output, ignored);
+    }
     if (!end_->exception) return;
     const JobOutcome::Failure reason =
         end_->reason == JobOutcome::Failure::kNone ? JobOutcome::Failure::kConversion : end_->reason;
@@ -99,10 +104,14 @@ class WorkerRun {
 
  private:
   void PassOnCommands() {
-    if (stopSent_) return;
+    if (abandonSent_) return;
     if (job_.StopRequested()) {
+      // A stop that is under way may still become an abandon.
+      const bool abandon = job_.AbandonRequested();
+      if (stopSent_ && !abandon) return;
       stopSent_ = true;
-      if (!process_.Send(worker::kStopCommand)) process_.CloseInput();
+      abandonSent_ = abandon;
+      if (!process_.Send(abandon ? worker::kAbandonCommand : worker::kStopCommand)) process_.CloseInput();
       return;
     }
     const bool pause = job_.PauseRequested();
@@ -149,6 +158,7 @@ class WorkerRun {
   FileStamp outputBefore_;
   WorkerProcess process_;
   bool stopSent_ = false;
+  bool abandonSent_ = false;
   bool paused_ = false;
   std::set<std::string> failureLines_;
   std::optional<worker::JobEnd> end_;

@@ -78,6 +78,12 @@ JobPhase TCustomFFmpeg::RequestStop() {
   return was;
 }
 
+JobPhase TCustomFFmpeg::RequestAbandon() {
+  // Before the stop: a run that sees the stop must see that it is abandoned.
+  abandonRequested_ = true;
+  return RequestStop();
+}
+
 void TCustomFFmpeg::WaitWhilePaused() {
   if (pauseGate_ != nullptr) pauseGate_->Pass([this] { return StopRequested(); });
 }

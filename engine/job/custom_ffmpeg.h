@@ -93,6 +93,11 @@ class TCustomFFmpeg {
   // Asks the run to stop at its next safe point (or, before it started, never to start) and lets
   // it through a closed pause gate. Returns the phase the job was in (JobState::RequestStop).
   JobPhase RequestStop();
+  // RequestStop for a run whose output is thrown away: it ends at once, dropping the frames queued
+  // between its stages, without draining its encoders or writing trailers, and its output is
+  // removed. Returns what RequestStop returns.
+  JobPhase RequestAbandon();
+  bool AbandonRequested() const { return abandonRequested_; }
   // A value the libraries reject for a named option fails the option instead of being dropped.
   bool StrictOptions = false;
   // Set when setup failed on an option value the engine or the libraries rejected.
@@ -125,6 +130,7 @@ class TCustomFFmpeg {
  private:
   int32_t verbosity_ = 1;
   PauseGate* pauseGate_ = nullptr;  // set before the job's thread starts
+  std::atomic<bool> abandonRequested_{false};
   mutable std::mutex stageThreadsMutex_;
   std::vector<std::thread::id> stageThreads_;  // guarded by stageThreadsMutex_
 };

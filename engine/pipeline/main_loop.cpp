@@ -171,6 +171,12 @@ void RunMainLoop(TranscodeRun& run) {
   }
 }
 
+void AbandonRun(TranscodeRun& run) {
+  run.stages.Abort();
+  ReportProgress(run, false);
+  run.CloseCodecs();
+}
+
 void FinishRun(TranscodeRun& run) {
   TCustomFFmpeg& job = run.job;
   RunTables& tables = run.tables;

@@ -15,6 +15,11 @@ void RunMainLoop(TranscodeRun& run);
 // Drains decoders and encoders, writes the trailers and the last report and closes the codecs.
 void FinishRun(TranscodeRun& run);
 
+// Ends a run whose output is thrown away (TCustomFFmpeg::RequestAbandon): the stages stop with
+// what they have queued, nothing is drained and no trailer written; the last report and the
+// codecs' closing follow.
+void AbandonRun(TranscodeRun& run);
+
 // Applies the file's timestamp offset and the stream's scale ("itsscale") to a packet, and
 // folds a timestamp discontinuity (a dts jump beyond "dts_delta_threshold", or back before the
 // stream's clock) into the file's offset unless "copyts" is set.

@@ -99,15 +99,20 @@ void PipelineStages::DropQueues() {
 
 void PipelineStages::RunEncoder(EncoderStage& stage) {
   RunStage([&] {
-    while (std::optional<EncodeItem> item = stage.queue->Pop())
-      encode_(*stage.ost, item->frame.get(), item->clock);
-    if (!aborted_) encode_(*stage.ost, nullptr, FrameClock{});
+    // An abandoned run's frames are taken and let go, so that the run's thread never waits
+    // for room: its output is thrown away.
+    while (std::optional<EncodeItem> item = stage.queue->Pop()) {
+      if (!job_.AbandonRequested()) encode_(*stage.ost, item->frame.get(), item->clock);
+    }
+    if (!aborted_ && !job_.AbandonRequested()) encode_(*stage.ost, nullptr, FrameClock{});
   });
 }
 
 void PipelineStages::RunWriter(int32_t file, WriterStage& stage) {
   RunStage([&] {
-    while (std::optional<PacketPtr> packet = stage.queue->Pop()) write_(file, packet->get());
+    while (std::optional<PacketPtr> packet = stage.queue->Pop()) {
+      if (!job_.AbandonRequested()) write_(file, packet->get());
+    }
   });
 }
 

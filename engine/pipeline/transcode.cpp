@@ -32,6 +32,10 @@ void Transcode(TCustomFFmpeg& job) {
   StartOutputs(run);
   StartStages(run);
   RunMainLoop(run);
+  if (job.AbandonRequested()) {
+    AbandonRun(run);
+    return;
+  }
   FinishRun(run);
 }
 

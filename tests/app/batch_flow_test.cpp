@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "batch_test.h"
 #include "quorbel/library_binding.h"
@@ -194,6 +195,8 @@ TEST_F(BatchFlowTest, StopAnsweredYesAbortsTheBatch) {
   EXPECT_TRUE(view.messages.empty());
   EXPECT_EQ(runs.Starts().size(), 1u);
   EXPECT_EQ(engine->JobCount(), 0);  // the final report cleared the jobs
+  // Nothing of it stays: neither the stopped row's output nor the temporary files of the others.
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Path("")));
 
   // Stop with no job running asks nothing.
   controller->ButtonStopConvertClick();

@@ -13,14 +13,16 @@
 #include "component_test_util.h"
 #include "convert_arguments.h"
 #include "convert_run.h"
+#include "core/batch/partial_output.h"
 #include "json_lines.h"
-#include "partial_output.h"
 #include "read_back.h"
 
 namespace quorbel::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using app::PartialName;
+using app::PartialOutput;
 using fixtures::Fixture;
 using namespace cli::testing;
 using quorbel::testing::ReadBack;

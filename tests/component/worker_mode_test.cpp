@@ -131,6 +131,39 @@ TEST_F(WorkerModeTest, PauseHoldsTheWorkerAndStopEndsItWithACompleteOutput) {
   ExpectDecodes("stopped.avi");
 }
 
+// AbandonJobs, the window's Stop: a job in a worker and one in this process (hook events keep it
+// here), held by a pause as the window's question holds them, end as stopped and leave nothing.
+TEST_F(WorkerModeTest, AbandonEndsHeldJobsAsStoppedAndRemovesTheirOutputs) {
+  component_.OnCustomHook = [](int32_t, TBitmap&, int32_t, int64_t, bool&, bool&) {};
+  AddJob("in-worker.avi", "re\n");
+  TInputOptions input;
+  input.ExtOptions = "re\n";
+  const int32_t here = component_.AddJob(fixtures::Path(Fixture::kVideoOnly), &input);
+  ASSERT_GE(here, 0) << component_.LastError();
+  TOutputOptions output;
+  output.ExtOptions = kReEncodeVideo;
+  output.CustomHook = true;
+  ASSERT_TRUE(component_.SetJobOutput(here, folder_.Path("in-process.avi"), &output))
+      << component_.LastError();
+  ASSERT_TRUE(component_.Jobs()[0].InWorker);
+  ASSERT_FALSE(component_.Jobs()[1].InWorker);
+  component_.StartJobs(2);
+  firstProgress_.Await(1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  component_.PauseJobs();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  component_.AbandonJobs();
+  events_.AwaitBatchEnd();
+  for (const int32_t index : {0, 1}) {
+    const JobOutcome outcome = events_.OutcomeOf(index);
+    EXPECT_EQ(outcome.kind, JobOutcome::Kind::kStopped) << index;
+    EXPECT_TRUE(outcome.started) << index;
+    EXPECT_TRUE(outcome.outputFile.empty()) << index;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_.Path("in-worker.avi")));
+  EXPECT_FALSE(std::filesystem::exists(folder_.Path("in-process.avi")));
+}
+
 TEST_F(WorkerModeTest, ResumedWorkerRunsToTheEnd) {
   AddJob("resumed.avi", "re\n");
   component_.StartJobs(1);

@@ -81,6 +81,7 @@ void BatchController::ClearEngineJobs() {
   // ClearJobs waits for every job's thread, so each report of these jobs is posted by now.
   transcoder_->ClearJobs();
   ++engineRun_;
+  rowOutputs_.clear();
 }
 
 }  // namespace quorbel::app

@@ -6,6 +6,12 @@
 // follows its job: Pending, Running with its percent, then Done, Failed (with the reason) or
 // Stopped, as the job's outcome says; the batch ends with the engine's end of the batch.
 //
+// Outputs. A row's job writes under a temporary name beside its output name (partial_output.h),
+// which becomes the output's name only when the row is done: with "Overwrite existing file" it
+// then replaces a file of that name, without it the output takes the next free numbered name. A
+// row that fails or is stopped leaves nothing, and a file it would have replaced stays as it was.
+// Stop answered Yes ends the jobs at once (AbandonJobs): what they wrote is thrown away.
+//
 // Threads. Every method runs on the user-interface thread, the view's. The engine reports
 // progress and the end of a job on its worker threads; the controller posts those reports to the
 // user-interface thread (BatchView::PostToUiThread) and handles them there, so all its state
@@ -16,12 +22,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/batch/batch_view.h"
+#include "core/batch/partial_output.h"
 #include "core/batch/source_row.h"
 #include "core/main_settings.h"
 #include "quorbel/job_outcome.h"
@@ -57,6 +65,11 @@ class BatchController : public OutputCellsView {
   // re-install this software" and returns false: the program must end.
   bool LoadEngineLibraries(const std::string& programFolder);
   bool LoadEngineLibraries(const std::string& programFolder, const binding::VersionSource& versions);
+
+  // For a caller that names the outputs' files and decides what becomes of them itself (the
+  // command line's catalogue mode): from now on rows write straight to their output names, and
+  // Stop ends the jobs at a safe point with their trailers (StopJobs), keeping what they wrote.
+  void LeaveOutputsToCaller() { outputsLeftToCaller_ = true; }
 
   // The source list.
   const std::vector<SourceRow>& Rows() const { return rows_; }
@@ -130,6 +143,10 @@ class BatchController : public OutputCellsView {
   // Gives the row's job to the engine (it joins the queue of a running batch); a job that is
   // refused fails the row at once.
   void SubmitRow(int row);
+  // Claims the temporary name of the row's output, or fails the row and returns null.
+  std::unique_ptr<PartialOutput> ClaimTemporaryName(int row, const std::string& outputName);
+  // A done row's output gets its name; false when it cannot (the row has failed then).
+  bool PublishOutput(int row, int32_t job);
   void SetRowState(int row, RowState state);
   // The row of the batch's job `job`; -1 when it is gone.
   int RowOfJob(int32_t job) const;
@@ -166,6 +183,13 @@ class BatchController : public OutputCellsView {
   std::string statusFileSize_;
   std::vector<int64_t> jobSizes_;         // bytes each job of the batch has written, by job
   std::set<std::string> claimedOutputs_;  // the outputs of the batch's rows
+  struct RowOutput {
+    std::unique_ptr<PartialOutput> partial;
+    bool overwrite = false;  // "Overwrite existing file" when the row was submitted
+  };
+  // The temporary files of the batch's jobs that have not ended, by job; removed as they go.
+  std::map<int32_t, RowOutput> rowOutputs_;
+  bool outputsLeftToCaller_ = false;
 
   // Counts the engine's job lists: written on the user-interface thread, read by the engine's
   // handlers to tag their reports.

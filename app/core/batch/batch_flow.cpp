@@ -1,5 +1,6 @@
 // The batch of the batch controller: Convert hands the checked rows to the engine's queue, the
-// rows follow their jobs' reports, Stop, and the controls a batch disables.
+// rows follow their jobs' reports and their outputs get their names, Stop, and the controls a
+// batch disables.
 #include <algorithm>
 #include <exception>
 #include <filesystem>
@@ -21,6 +22,11 @@ constexpr const char* kAllCompleted = "All Conversions Completed";
 bool DirectoryExists(const std::string& path) {
   std::error_code error;
   return std::filesystem::is_directory(path, error);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error) && !error;
 }
 
 std::string ProgressCellText(const SourceRow& row) {
@@ -100,15 +106,23 @@ void BatchController::SubmitRow(int row) {
                                           dialog_.CheckBoxOverWrite, claimedOutputs_);
     source.OutputFile = definition.outputFile;
     FillJobOutputOptions(main_, source.Cells[kCellVideoSize], definition.output);
+    std::unique_ptr<PartialOutput> partial;
+    if (!outputsLeftToCaller_) {
+      partial = ClaimTemporaryName(row, source.OutputFile);
+      if (!partial) return;
+      definition.outputFile = partial->TemporaryName();
+    }
     const int32_t job = transcoder_->AddJob(definition);
     if (job < 0) {
-      source.FailReason = transcoder_->LastError();
+      source.FailReason =
+          partial ? partial->WithFinalName(transcoder_->LastError()) : transcoder_->LastError();
       source.Failure = transcoder_->LastErrorIsRejectedOption() ? JobOutcome::Failure::kOption
                                                                 : JobOutcome::Failure::kInput;
       SetRowState(row, RowState::kFailed);
       return;
     }
-    claimedOutputs_.insert(definition.outputFile);
+    claimedOutputs_.insert(source.OutputFile);
+    if (partial) rowOutputs_[job] = {std::move(partial), dialog_.CheckBoxOverWrite};
     source.Job = job;
     jobSizes_.resize(static_cast<size_t>(job) + 1, 0);
     SetRowState(row, RowState::kPending);
@@ -118,6 +132,45 @@ void BatchController::SubmitRow(int row) {
     view_.ShowInformation("Fail to add file to list!");
     SetRowState(row, RowState::kFailed);
   }
+}
+
+std::unique_ptr<PartialOutput> BatchController::ClaimTemporaryName(int row, const std::string& outputName) {
+  auto partial = std::make_unique<PartialOutput>(outputName);
+  // Claiming empties the file, which must not be one the list converts.
+  const bool isSource = std::any_of(rows_.begin(), rows_.end(), [&](const SourceRow& other) {
+    return SameFile(Trim(other.Caption), partial->TemporaryName());
+  });
+  std::string problem;
+  if (isSource) {
+    problem = "the temporary output file '" + partial->TemporaryName() + "' is a file of the list";
+  } else if (partial->TakeOver() != PartialOutput::Claim::kClaimed) {
+    problem = partial->Problem();
+  }
+  if (problem.empty()) return partial;
+  rows_[row].FailReason = problem;
+  rows_[row].Failure = JobOutcome::Failure::kOutput;
+  SetRowState(row, RowState::kFailed);
+  return nullptr;
+}
+
+bool BatchController::PublishOutput(int row, int32_t job) {
+  const auto found = rowOutputs_.find(job);
+  if (found == rowOutputs_.end()) return true;
+  PartialOutput& partial = *found->second.partial;
+  switch (partial.Publish(found->second.overwrite, false)) {
+    case PartialOutput::Outcome::kPublished:
+      rows_[row].OutputFile = partial.PublishedName();
+      return true;
+    case PartialOutput::Outcome::kKeptExisting:
+    case PartialOutput::Outcome::kNothingWritten:
+      return true;
+    case PartialOutput::Outcome::kFailed:
+      break;
+  }
+  rows_[row].FailReason = partial.Problem();
+  rows_[row].Failure = JobOutcome::Failure::kOutput;
+  SetRowState(row, RowState::kFailed);
+  return false;
 }
 
 void BatchController::SetRowState(int row, RowState state) {
@@ -185,7 +238,7 @@ void BatchController::JobEnded(uint64_t run, int32_t job, const JobOutcome& outc
   SourceRow& source = rows_[row];
   switch (outcome.kind) {
     case JobOutcome::Kind::kDone:
-      SetRowState(row, RowState::kDone);
+      if (PublishOutput(row, job)) SetRowState(row, RowState::kDone);
       break;
     case JobOutcome::Kind::kStopped:
       // A job stopped before it began leaves its row as if the batch had never reached it.
@@ -193,12 +246,18 @@ void BatchController::JobEnded(uint64_t run, int32_t job, const JobOutcome& outc
       if (!outcome.started) source.Job = -1;
       break;
     case JobOutcome::Kind::kFailed:
-    case JobOutcome::Kind::kCrashed:
-      source.FailReason = outcome.message;
+    case JobOutcome::Kind::kCrashed: {
+      // The temporary name is the job's business: the reason names the output the user knows.
+      const auto output = rowOutputs_.find(job);
+      source.FailReason = output != rowOutputs_.end() ? output->second.partial->WithFinalName(outcome.message)
+                                                      : outcome.message;
       source.Failure = outcome.failure;
       SetRowState(row, RowState::kFailed);
       break;
+    }
   }
+  // Whatever a row that is not done wrote goes with its temporary file.
+  rowOutputs_.erase(job);
   SetProgressBar(dialog_.ConvertAtOnce() > 1 ? BatchPercent(rows_) : 0);
 }
 
@@ -241,7 +300,12 @@ void BatchController::ButtonStopConvertClick() {
     return;
   }
   stopRequested_ = true;
-  transcoder_->StopJobs();
+  // The window throws the stopped rows' outputs away: their jobs need not finish them.
+  if (outputsLeftToCaller_) {
+    transcoder_->StopJobs();
+  } else {
+    transcoder_->AbandonJobs();
+  }
   SetProgressBar(0);
 }
 

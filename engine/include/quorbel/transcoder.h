@@ -142,6 +142,10 @@ class TCustomTranscoder {
   // one that is still opening its input; jobs not yet started never start and report
   // OnTerminate(Index, false, false, "") from a short-lived thread. Ends a pause (PauseJobs).
   void StopJobs();
+  // StopJobs for a caller that throws the outputs away: a running job ends at once instead of at
+  // a safe point, the frames queued in its run are dropped, nothing is drained or finished, and
+  // its output is removed. The job still ends as stopped (JobOutcome kStopped, no output file).
+  void AbandonJobs();
   // StopJobs for job `Index` alone; the others go on (and a pause holds).
   void StopJob(int32_t Index);
   // Hold / release every job that runs in a thread of its own at its next safe point; a job that
@@ -190,6 +194,7 @@ class TCustomTranscoder {
   // lock).
   void RaiseEvent(std::function<void()> event);
   void RaiseLog(int32_t index, int level, const std::string& text);
+  void StopAll(bool abandon);
   void StartNextJob(bool afterAnEnd);
   void StartJob(int32_t index, bool afterAnEnd);
   void WireCallbacks(TFFmpeg& job);

@@ -1,6 +1,6 @@
 // Outputs under a temporary name until their job ends: the name, which outputs get one, the lock
 // that keeps two runs of the same job apart, and the rename at the end.
-#include "partial_output.h"
+#include "core/batch/partial_output.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 
 #include "component_test_util.h"
 
-namespace quorbel::cli {
+namespace quorbel::app {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScratchFolder;
+using quorbel::testing::ScratchFolder;
 
 void Write(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -132,4 +132,4 @@ TEST(PartialOutputTest, NothingIsPublishedOrRemovedThatIsNotThisRunsOwn) {
 }
 
 }  // namespace
-}  // namespace quorbel::cli
+}  // namespace quorbel::app

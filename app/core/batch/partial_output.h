@@ -11,7 +11,10 @@
 
 #include <string>
 
-namespace quorbel::cli {
+namespace quorbel::app {
+
+// NAME-number.EXT beside NAME.EXT.
+std::string NumberedName(const std::string& path, int number);
 
 // ".NAME.partial.EXT" beside `finalName`.
 std::string PartialName(const std::string& finalName);
@@ -70,4 +73,4 @@ class PartialOutput {
   int fd_ = -1;
 };
 
-}  // namespace quorbel::cli
+}  // namespace quorbel::app

@@ -1,4 +1,4 @@
-#include "partial_output.h"
+#include "core/batch/partial_output.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,13 +11,11 @@
 #include <filesystem>
 #include <utility>
 
-#include "output_names.h"
-
 extern "C" {
 #include <libavformat/avformat.h>
 }
 
-namespace quorbel::cli {
+namespace quorbel::app {
 
 namespace fs = std::filesystem;
 
@@ -56,6 +54,12 @@ int MoveWithoutReplacing(const std::string& from, const std::string& to) {
 }
 
 }  // namespace
+
+std::string NumberedName(const std::string& path, int number) {
+  const fs::path name(path);
+  return (name.parent_path() / name.stem()).string() + "-" + std::to_string(number) +
+         name.extension().string();
+}
 
 std::string PartialName(const std::string& finalName) {
   const fs::path path(finalName);
@@ -179,4 +183,4 @@ void PartialOutput::Release() {
   fd_ = -1;
 }
 
-}  // namespace quorbel::cli
+}  // namespace quorbel::app
