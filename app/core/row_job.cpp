@@ -84,6 +84,9 @@ std::string AspectRatioOfVideoSize(std::string_view videoSizeCell) {
 void FillJobOutputOptions(const MainSettings& main, std::string_view videoSizeCell, TOutputOptions& options) {
   options.Reset();
   ApplyProfileOptions(main, options);
+  // Every value comes from a list the window offers, whatever the encoder: one it does not take is
+  // encoded at the nearest it takes.
+  options.FitToEncoder = true;
   options.AudioVolume = main.VolumeLevel();
   switch (main.Controls.ComboAspectRatio.ItemIndex()) {
     case 1:

@@ -37,7 +37,8 @@ std::string AspectRatioOfVideoSize(std::string_view videoSizeCell);
 
 // Resets options and fills them for a row: the format's mapping, the volume, and the aspect
 // ratio chosen in the options dialog ("Original": the ratio of the row's "Video Size" cell),
-// which a disc format turns into the nearest shape its disc carries.
+// which a disc format turns into the nearest shape its disc carries. The list values are fitted
+// to the encoders (FitToEncoder).
 // Throws ConversionError, as the mappings do, with options left at their defaults.
 void FillJobOutputOptions(const MainSettings& main, std::string_view videoSizeCell, TOutputOptions& options);
 

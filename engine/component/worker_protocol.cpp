@@ -28,7 +28,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(
     PadColor, GOPSize, VideoBitrate, VideoMaxRate, VideoMinRate, VideoBitrateTolerance, VideoBufSize,
     VideoSyncMethod, VideoTag, DisableSubtitle, SubtitleLanguage, CopyTimestamps, RecordingTime, Timestamp,
     Year, Track, Title, Author, Rights, Comment, Album, Genre, Target, TargetNorm, TargetNormDefault,
-    CustomHook, BeforeHook, HookRangeText, ExtOptions)
+    CustomHook, BeforeHook, HookRangeText, FitToEncoder, ExtOptions)
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(JobDefinition, inputFile, input, outputFile, output)
 

@@ -68,6 +68,9 @@ struct OptionState {
   // Frame geometry: set by the input, then by "s", crops and pads.
   int32_t frameWidth = 0;
   int32_t frameHeight = 0;
+  // The options named the size ("s"): an encoder that does not take it fails to open instead of
+  // encoding the nearest size it takes.
+  bool frameSizeNamed = false;
   float frameAspectRatio = 0.0f;
   int32_t framePixelFormat = -1;  // AVPixelFormat; -1 none
   int32_t padTop = 0, padBottom = 0, padLeft = 0, padRight = 0;
@@ -107,6 +110,9 @@ struct OptionState {
   bool audioDisable = false;
   int32_t audioChannels = 2;
   bool audioChannelsNamed = false;
+  // The audio bit rate is a wish (see TOutputOptions::FitToEncoder): one the encoder does not take
+  // becomes the nearest it takes.
+  bool audioBitRateFits = false;
   std::string audioCodecName;
   uint32_t audioCodecTag = 0;
   std::string audioLanguage;

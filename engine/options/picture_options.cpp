@@ -67,6 +67,7 @@ void SetFrameSize(TCustomFFmpeg& job, const std::string& value) {
   }
   job.settings.frameWidth = width;
   job.settings.frameHeight = height;
+  job.settings.frameSizeNamed = true;
   if (width % 2 != 0 || height % 2 != 0) throw FFMpegException("Frame size must be a multiple of 2");
 }
 

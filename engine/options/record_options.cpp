@@ -60,15 +60,19 @@ void ApplyOutputFields(TCustomFFmpeg& job, const TOutputOptions& o) {
   if (!o.AudioCodec.empty()) SetCodecName(job, AVMEDIA_TYPE_AUDIO, o.AudioCodec);
   if (o.DisableAudio) s.audioDisable = true;
   if (o.AudioVolume >= 0) s.audioVolume = o.AudioVolume;
+  // A field replaces what the option text gave, and with it whether the value was named.
   if (o.AudioChannels > 0) {
     s.audioChannels = o.AudioChannels;
-    s.audioChannelsNamed = true;
+    s.audioChannelsNamed = !o.FitToEncoder;
   }
   if (o.AudioSampleRate > 0) {
     s.audioSampleRate = o.AudioSampleRate;
-    s.audioSampleRateNamed = true;
+    s.audioSampleRateNamed = !o.FitToEncoder;
   }
-  if (o.AudioBitrate > 0) SetGenericOption(job, "ab", Str(o.AudioBitrate));
+  if (o.AudioBitrate > 0) {
+    SetGenericOption(job, "ab", Str(o.AudioBitrate));
+    s.audioBitRateFits = o.FitToEncoder;
+  }
   if (o.AudioBitrateTolerance > 0) SetGenericOption(job, "abt", Str(o.AudioBitrateTolerance));
   s.audioLanguage = o.AudioLanguage;
   s.audioSyncMethod = o.AudioSyncMethod;
@@ -77,7 +81,10 @@ void ApplyOutputFields(TCustomFFmpeg& job, const TOutputOptions& o) {
   if (!o.VideoCodec.empty()) SetCodecName(job, AVMEDIA_TYPE_VIDEO, o.VideoCodec);
   if (o.DisableVideo) s.videoDisable = true;
   if (!o.FrameRate.empty()) SetFrameRate(job, o.FrameRate);
-  if (!o.FrameSize.empty()) SetFrameSize(job, o.FrameSize);
+  if (!o.FrameSize.empty()) {
+    SetFrameSize(job, o.FrameSize);
+    s.frameSizeNamed = !o.FitToEncoder;
+  }
   if (!o.FrameAspectRatio.empty()) SetAspectRatio(job, o.FrameAspectRatio);
   SetCrop(job, Band::kTop, o.CropTop);
   SetCrop(job, Band::kBottom, o.CropBottom);

@@ -86,6 +86,7 @@ void SetUpVideoStream(TCustomFFmpeg& job, const std::string& fileName, AVStream*
   ApplyRecordedOptions(job, decoder, s.codecTemplates[AVMEDIA_TYPE_VIDEO].get(), kVideoMask | kDecodingMask);
   s.frameHeight = decoder->height;
   s.frameWidth = decoder->width;
+  s.frameSizeNamed = false;
   // A stream without a picture size says nothing about the aspect ratio.
   if (decoder->width > 0 && decoder->height > 0) {
     s.frameAspectRatio =

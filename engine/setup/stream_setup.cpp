@@ -142,11 +142,12 @@ void ConfigureVideoEncoder(TCustomFFmpeg& job, AVCodecContext* context, const AV
 
   context->width = s.frameWidth + s.padLeft + s.padRight;
   context->height = s.frameHeight + s.padTop + s.padBottom;
+  context->pix_fmt = SupportedPixelFormat(encoder, static_cast<AVPixelFormat>(s.framePixelFormat));
+  FitPictureToEncoder(job, context);
   if (context->width > 0) {
     context->sample_aspect_ratio =
         av_d2q(static_cast<double>(context->height) * s.frameAspectRatio / context->width, kMaxAspectTerm);
   }
-  context->pix_fmt = SupportedPixelFormat(encoder, static_cast<AVPixelFormat>(s.framePixelFormat));
   if (s.intraOnly) context->gop_size = 0;
   if (s.videoQScale != 0.0f || s.sameQuality) {
     context->flags |= AV_CODEC_FLAG_QSCALE;

@@ -122,6 +122,20 @@ TEST(CatalogueCliTest, ConvertsEachInputAndPrintsItsResult) {
   EXPECT_EQ(again.out, "Done: " + good + " -> " + folder.Path("square_640x480-1.mp4") + "\n");
 }
 
+// A list's item the format's encoder does not take converts at the nearest it takes.
+TEST(CatalogueCliTest, ASamplingRateTheEncoderRefusesConvertsAtTheNearest) {
+  quorbel::testing::ScratchFolder folder;
+  const std::string input = fixtures::Path(Fixture::kSquare640x480);
+  const CommandRun run = Convert({"--format", "MP4 - MPEG4 Video (*.mp4)", "--set", "Sampling Rate=54000 Hz",
+                                  "-d", folder.Path(""), input});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  const DecodedFile decoded = DecodeFile(folder.Path("square_640x480.mp4"));
+  EXPECT_EQ(decoded.audio.codec, "aac");
+  EXPECT_EQ(decoded.audio.sampleRate, 48000);
+  EXPECT_GT(decoded.audio.frames, 0);
+  EXPECT_EQ(decoded.video.errors + decoded.audio.errors, 0);
+}
+
 // Files converted side by side keep to their own outputs and results, in the order of the inputs.
 TEST(CatalogueCliTest, FilesConvertedAtOnceEachGetTheirOwnOutput) {
   if (AdditionalOptions::MaxConvertAtOnce() < 2) GTEST_SKIP() << "one core: one file at a time";

@@ -29,7 +29,7 @@ constexpr size_t FieldCount() {
 // A field added to a record must be given a value below that is not its default, so that the
 // round trip shows whether it travels.
 static_assert(FieldCount<TInputOptions>() == 5);
-static_assert(FieldCount<TOutputOptions>() == 58);
+static_assert(FieldCount<TOutputOptions>() == 59);
 static_assert(FieldCount<JobDefinition>() == 4);
 static_assert(FieldCount<JobDescription>() == 6);
 
@@ -107,6 +107,7 @@ JobDescription EveryFieldSet() {
                            .CustomHook = true,
                            .BeforeHook = true,
                            .HookRangeText = "0-1000,2000-3000",
+                           .FitToEncoder = true,
                            .ExtOptions = "vhook=/p/hook.so|1\nvcodec=mpeg4\n"};
   job.logLevel = llDebug;
   job.progressIntervalMs = 250;

@@ -147,6 +147,11 @@ TEST_F(OptionExtremes, AreRefusedWithAMessageOrUsedWithinTheLibrariesRanges) {
       {Given::kOutput, "ar=0", UnlistedRate(0)},
       {Given::kOutput, "ar=-1", UnlistedRate(-1)},
       {Given::kOutput, "ar=2147483647", UnlistedRate(2147483647)},
+      {Given::kOutput, "acodec=aac\nar=54000",
+       "new_audio_stream fail: Sample rate 54000 Hz is not supported by aac; supported rates: 96000, 88200, "
+       "64000, "
+       "48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350",
+       "", "out.mp4"},
       {Given::kOutput, "ac=0", UnlistedChannels(0)},
       {Given::kOutput, "ac=-1", UnlistedChannels(-1)},
       {Given::kOutput, "ac=-2147483648", UnlistedChannels(-2147483648LL)},

@@ -67,6 +67,29 @@ TEST(ApplyOutputOptions, AppliesNumbersOnlyInTheirRange) {
   EXPECT_EQ(s.genre, "Jazz");
 }
 
+// A field replaces the text's value and whether it was named; with FitToEncoder the fields are
+// wishes the encoder's nearest values may replace, and a value only the text gives stays named.
+TEST(ApplyOutputOptions, FitToEncoderMakesTheFieldsWishes) {
+  for (const bool fit : {false, true}) {
+    SCOPED_TRACE(fit);
+    TCustomFFmpeg job;
+    TOutputOptions options;
+    options.ExtOptions = "ar=8000\nac=6\ns=320x240";
+    options.AudioSampleRate = 54000;
+    options.AudioBitrate = 40000;
+    options.FrameSize = "176x144";
+    options.FitToEncoder = fit;
+    ApplyOutputOptions(job, options);
+    const OptionState& s = job.settings;
+    EXPECT_EQ(s.audioSampleRate, 54000);
+    EXPECT_EQ(s.audioSampleRateNamed, !fit);
+    EXPECT_EQ(s.frameWidth, 176);
+    EXPECT_EQ(s.frameSizeNamed, !fit);
+    EXPECT_EQ(s.audioBitRateFits, fit);
+    EXPECT_TRUE(s.audioChannelsNamed);
+  }
+}
+
 TEST(ApplyOutputOptions, RefusesNumbersTheEngineCannotScaleForTheLibraries) {
   const float infinity = std::numeric_limits<float>::infinity();
   const struct {

@@ -100,9 +100,16 @@ TEST(NearestAudioTest, RatesAndLayoutsTheEncoderTakes) {
     const char* encoder;
     int rate, expectedRate;
   } rates[] = {
-      {"libmp3lame", 8012, 8000},   {"libmp3lame", 46050, 48000},  // as near to 44100 as to 48000: the higher
-      {"libmp3lame", 96000, 48000}, {"libmp3lame", 22050, 22050},
+      {"libmp3lame", 8012, 8000},
+      {"libmp3lame", 46050, 48000},  // as near to 44100 as to 48000: the higher
+      {"libmp3lame", 96000, 48000},
+      {"libmp3lame", 22050, 22050},
       {"pcm_s16le", 8012, 8012},  // lists no rates
+      // List none, but take only some.
+      {"libopencore_amrnb", 16000, 8000},
+      {"wmav2", 96000, 48000},
+      {"wmav2", 54000, 48000},
+      {"wmav2", 22050, 22050},
   };
   for (const auto& c : rates) {
     if (const AVCodec* encoder = Encoder(c.encoder)) {
@@ -114,8 +121,17 @@ TEST(NearestAudioTest, RatesAndLayoutsTheEncoderTakes) {
     int channels;
     int expectedChannels;  // in the usual layout of that count
   } layouts[] = {
-      {"libmp3lame", 6, 2}, {"mp2", 1, 1},       {"ac3", 8, 6},
-      {"ac3", 3, 3},        {"pcm_s16le", 7, 7},  // lists no layouts
+      {"libmp3lame", 6, 2},
+      {"mp2", 1, 1},
+      {"ac3", 8, 6},
+      {"ac3", 3, 3},
+      {"pcm_s16le", 7, 7},  // lists no layouts
+      // List none, but take only some.
+      {"libopencore_amrnb", 2, 1},
+      {"vorbis", 1, 2},
+      {"libvorbis", 1, 1},
+      {"wmav2", 6, 2},
+      {"wmav2", 1, 1},
   };
   for (const auto& c : layouts) {
     if (const AVCodec* encoder = Encoder(c.encoder)) {
@@ -123,6 +139,73 @@ TEST(NearestAudioTest, RatesAndLayoutsTheEncoderTakes) {
       AVChannelLayout usual{};
       av_channel_layout_default(&usual, c.expectedChannels);
       EXPECT_EQ(av_channel_layout_compare(&layout, &usual), 0) << c.encoder << " " << c.channels;
+    }
+  }
+}
+
+TEST(NearestBitRateTest, LayerTwoTakesTheRatesOfItsTable) {
+  const struct {
+    AVCodecID id;
+    int sampleRate;
+    int64_t wanted, expected;
+  } cases[] = {
+      {AV_CODEC_ID_MP2, 48000, 40000, 48000},
+      {AV_CODEC_ID_MP2, 44100, 224000, 224000},
+      {AV_CODEC_ID_MP2, 32000, 500000, 384000},
+      {AV_CODEC_ID_MP2, 22050, 192000, 160000},
+      {AV_CODEC_ID_MP2, 16000, 40000, 40000},
+      {AV_CODEC_ID_MP2, 24000, 136000, 144000},  // halfway: the higher
+      {AV_CODEC_ID_MP3, 22050, 40000, 40000},
+      {AV_CODEC_ID_AC3, 48000, 40000, 40000},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NearestBitRate(c.id, c.sampleRate, c.wanted), c.expected)
+        << avcodec_get_name(c.id) << " " << c.sampleRate << " Hz " << c.wanted;
+  }
+}
+
+// Whether the encoder opens with a picture of `size` in `format`.
+bool Opens(const AVCodec* encoder, PictureSize size, AVPixelFormat format) {
+  const CodecContextPtr context(avcodec_alloc_context3(encoder));
+  context->width = size.width;
+  context->height = size.height;
+  context->pix_fmt = format;
+  context->time_base = AVRational{1, 25};
+  context->framerate = AVRational{25, 1};
+  return avcodec_open2(context.get(), encoder, nullptr) >= 0;
+}
+
+// Each fitted size opens the encoder, where the size asked for does not.
+TEST(EncoderPictureSizeTest, TheNearestSizeTheEncoderOpensWith) {
+  const struct {
+    const char* encoder;
+    AVPixelFormat format;
+    PictureSize wanted, expected;
+  } cases[] = {
+      {"h263", AV_PIX_FMT_YUV420P, {320, 240}, {352, 288}},
+      {"h263", AV_PIX_FMT_YUV420P, {160, 120}, {176, 144}},
+      {"h263", AV_PIX_FMT_YUV420P, {220, 176}, {176, 144}},
+      {"h263", AV_PIX_FMT_YUV420P, {1920, 1080}, {1408, 1152}},
+      {"h263", AV_PIX_FMT_YUV420P, {704, 576}, {704, 576}},
+      {"rv10", AV_PIX_FMT_YUV420P, {160, 120}, {160, 128}},  // halfway: the higher
+      {"rv10", AV_PIX_FMT_YUV420P, {220, 180}, {224, 176}},
+      {"rv20", AV_PIX_FMT_YUV420P, {222, 178}, {224, 180}},
+      {"wmv2", AV_PIX_FMT_YUV420P, {641, 480}, {642, 480}},
+      {"libx264", AV_PIX_FMT_YUV420P, {641, 481}, {642, 482}},
+      {"libx264", AV_PIX_FMT_YUV444P, {641, 481}, {641, 481}},
+      {"mpeg4", AV_PIX_FMT_YUV420P, {641, 481}, {641, 481}},
+  };
+  for (const auto& c : cases) {
+    const AVCodec* encoder = Encoder(c.encoder);
+    if (encoder == nullptr) continue;
+    const PictureSize fitted = EncoderPictureSize(encoder->id, c.format, c.wanted);
+    SCOPED_TRACE(std::string(c.encoder) + " " + std::to_string(c.wanted.width) + "x" +
+                 std::to_string(c.wanted.height) + " -> " + std::to_string(fitted.width) + "x" +
+                 std::to_string(fitted.height));
+    EXPECT_EQ(fitted, c.expected);
+    EXPECT_TRUE(Opens(encoder, fitted, c.format));
+    if (fitted != c.wanted) {
+      EXPECT_FALSE(Opens(encoder, c.wanted, c.format));
     }
   }
 }
@@ -233,6 +316,20 @@ TEST_F(EncoderLimitsRunTest, SurroundIntoAStereoEncoderIsDownmixedUnlessNamed) {
   EXPECT_EQ(
       Convert(Fixture::kWavSurround, "named.mp3", "ac=6"),
       "new_audio_stream fail: 6 channels are not supported by libmp3lame; supported layouts: mono, stereo");
+}
+
+TEST_F(EncoderLimitsRunTest, UnlistedFrameSizeBecomesTheNearestUnlessNamed) {
+  ASSERT_EQ(Convert(Fixture::kSquare640x480, "out.avi", "vcodec=h263"), "");
+  EXPECT_TRUE(Logged("Frame size 640x480 is not supported by h263; encoding 704x576"));
+  const testing::MediaSummary summary = testing::Inspect(Path("out.avi"));
+  ASSERT_TRUE(summary.opened);
+  EXPECT_EQ(summary.First(AVMEDIA_TYPE_VIDEO).decodeErrors, 0);
+  EXPECT_GT(summary.First(AVMEDIA_TYPE_VIDEO).frames, 0);
+
+  EXPECT_EQ(
+      Convert(Fixture::kSquare640x480, "named.avi", "vcodec=h263\ns=320x240"),
+      "Error while opening codec for output stream #0.0 - maybe incorrect parameters such as bit_rate, rate, "
+      "width or height");
 }
 
 // Whole 16-bit samples into an encoder that takes only planar floats.

@@ -92,6 +92,11 @@ struct TOutputOptions {
   bool BeforeHook = false;
   std::string HookRangeText;  // "start-end,start-end" in ms
 
+  // AudioSampleRate, AudioChannels, AudioBitrate and FrameSize are wishes (a front end's list
+  // choices) rather than named values: an encoder that does not take one gets the nearest it
+  // takes, with a line in the log, where it would otherwise refuse the output.
+  bool FitToEncoder = false;
+
   std::string ExtOptions;
 
   void Reset() { *this = TOutputOptions(); }
