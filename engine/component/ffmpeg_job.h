@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -37,9 +38,9 @@ class TFFmpeg : public TCustomFFmpeg {
 
   // Starts the job: threaded, in a TFFmpegThread of `priority` that waits `startDelay` (or until
   // a stop request) and then passes `pauseGate` at its safe points; otherwise the caller must
-  // call RunJob next. Returns false when the job did not start: it could not (CanStart) or it
-  // failed at once ("Must supply at least one output file", ...), which it reports like a failed
-  // run. The caller holds the component's critical section.
+  // call RunJob next (the job passes `pauseGate` too when one is given). Returns false when the job did not
+  // start: it could not (CanStart) or it failed at once ("Must supply at least one output file", ...), which
+  // it reports like a failed run. The caller holds the component's critical section.
   bool StartJobInternal(bool threaded, TConvertPriority priority, const JobRunner& runner,
                         PauseGate* pauseGate, std::chrono::milliseconds startDelay);
   // The run: the start delay, the first safe point, opening the files (unless a worker process
@@ -80,6 +81,10 @@ class TFFmpeg : public TCustomFFmpeg {
   bool TakenByQueue = false;
   // Set by a runner whose worker process reported the output it left (or none).
   bool WorkerLeftOutput = false;
+  // Called in the job's thread once its input is open and its output created, before the run
+  // opens a codec or starts a thread (TCustomTranscoder::OnFilesOpened); what it throws fails the
+  // job. Not called for a job that a worker process runs.
+  std::function<void(TFFmpeg&)> FilesOpenedCallback;
 
  private:
   // Applies the option records and opens the input and creates the output, as the job's own
