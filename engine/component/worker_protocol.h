@@ -69,7 +69,8 @@ struct Event {
   JobEnd end;
 };
 
-// Nothing for a line that is no event of the job (other events, a foreign line).
+// Nothing for a line that is no event of the job (other events, a foreign line) and for an event
+// with a number its field cannot hold (beyond 32 bits, a frame count below -1, ...).
 std::optional<Event> DecodeEvent(std::string_view line);
 
 }  // namespace quorbel::worker

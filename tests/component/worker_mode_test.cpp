@@ -6,8 +6,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "child_processes.h"
 #include "component_test_util.h"
@@ -199,6 +203,42 @@ TEST_F(WorkerModeTest, MissingWorkerProgramFailsTheJob) {
       0u)
       << end.message;
   EXPECT_FALSE(std::filesystem::exists(folder_.Path("never.avi")));
+}
+
+// The worker is not trusted: one that sends a line longer than any event, one that floods its pipe
+// and ignores Stop, and one that reported its end but does not go each end their own job, in
+// bounded time, and are killed and reaped. A script plays the three, by the output's name.
+TEST_F(WorkerModeTest, MisbehavingWorkersEndTheirOwnJobs) {
+  const std::string program = folder_.Path("misbehaving-worker");
+  std::ofstream(program)
+      << "#!/bin/sh\n"
+         "read -r job\n"
+         "case \"$job\" in\n"
+         "  *overlong.avi*) head -c 300000 /dev/zero | tr '\\0' x; exec sleep 60 ;;\n"
+         "  *flood.avi*) while :; do echo '{\"event\":\"log\",\"job\":0,\"level\":\"info\","
+         "\"message\":\"flood\"}'; done ;;\n"
+         "  *) echo '{\"event\":\"terminate\",\"job\":0,\"finished\":true,\"exception\":false,"
+         "\"message\":\"\",\"reason\":\"\",\"output\":null}'; exec sleep 60 ;;\n"
+         "esac\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  component_.SetWorkerProgram(program);
+  for (const char* name : {"overlong.avi", "flood.avi", "stall.avi"}) AddJob(name);
+  component_.StartJobs(3);
+  while (events_.LogsOf(1).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  component_.StopJob(1);
+  events_.AwaitBatchEnd();
+
+  const std::vector<TerminateEvent> ends = events_.Terminates();
+  const auto endOf = [&](int32_t index) {
+    return *std::find_if(ends.begin(), ends.end(),
+                         [&](const TerminateEvent& end) { return end.index == index; });
+  };
+  EXPECT_EQ(
+      endOf(0),
+      (TerminateEvent{0, false, true, "The conversion process sent a line longer than 262144 bytes", {}}));
+  EXPECT_EQ(endOf(1),
+            (TerminateEvent{1, false, true, "The conversion process did not stop within 10 s", {}}));
+  EXPECT_EQ(endOf(2), (TerminateEvent{2, true, false, "", {}}));
 }
 
 }  // namespace
