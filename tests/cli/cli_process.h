@@ -54,6 +54,18 @@ class CliProcess {
     free(line);
     return found;
   }
+  // Reads stderr to its end: the lines without their ends.
+  std::vector<std::string> RemainingLines() {
+    std::vector<std::string> lines;
+    char* line = nullptr;
+    size_t capacity = 0;
+    for (ssize_t length; (length = getline(&line, &capacity, stderr_)) >= 0;) {
+      lines.emplace_back(line,
+                         static_cast<size_t>(length) - (length > 0 && line[length - 1] == '\n' ? 1 : 0));
+    }
+    free(line);
+    return lines;
+  }
   void Interrupt() { kill(pid_, SIGINT); }
   pid_t Pid() const { return pid_; }
   // Reads stderr to its end, then returns the exit status (-1 when it did not exit).
