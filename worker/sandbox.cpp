@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "landlock_ruleset.h"
+#include "leak_checker.h"
 #include "system_call_filter.h"
 
 namespace quorbel::worker {
@@ -60,6 +61,7 @@ std::string ApplyLandlock(const LaterFileAccessList& later, bool network, int& a
       if (!ruleset.Allow(std::string(place), Access::kRead)) return ruleset.Error();
     }
   }
+  if (kLeakCheckerAtExit && !ruleset.Allow("/proc/self", Access::kRead)) return ruleset.Error();
   for (const LaterFileAccess& access : later) {
     if (access.kind == LaterFileAccess::Kind::kNetwork) continue;
     if (!ruleset.Allow(access.path, AccessOf(access.kind))) return ruleset.Error();

@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <memory>
 
+#include "leak_checker.h"
+
 namespace quorbel::worker {
 
 namespace {
@@ -24,7 +26,7 @@ constexpr std::initializer_list<int> kDeniedAlways = {SCMP_SYS(execve),
                                                       SCMP_SYS(execveat),
                                                       SCMP_SYS(fork),
                                                       SCMP_SYS(vfork),
-                                                      SCMP_SYS(ptrace),
+
                                                       SCMP_SYS(process_vm_readv),
                                                       SCMP_SYS(process_vm_writev),
                                                       SCMP_SYS(mount),
@@ -87,7 +89,8 @@ std::string SystemCallFilter::Install(bool allowConnections) {
     for (const int call : kDeniedConnections) deny(call, SCMP_ACT_ERRNO(EPERM));
   }
   // A thread shares everything with its process; anything else would be a new process.
-  if (result == 0) {
+  if (!kLeakCheckerAtExit) deny(SCMP_SYS(ptrace), SCMP_ACT_ERRNO(EPERM));
+  if (result == 0 && !kLeakCheckerAtExit) {
     result = seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(clone), 1,
                               SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, 0));
   }

@@ -27,10 +27,16 @@ using testing::ScratchFolder;
 
 constexpr const char* kConfinedLine = "The conversion process is confined";
 
+bool KernelHasLandlock() {
+  return syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) > 0;
+}
+
+bool KernelHasSeccomp() {
+  return prctl(PR_GET_SECCOMP, 0, 0, 0, 0) >= 0;
+}
+
 bool KernelCanConfine() {
-  const bool landlock = syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) > 0;
-  const bool seccomp = prctl(PR_GET_SECCOMP, 0, 0, 0, 0) >= 0;
-  return landlock || seccomp;
+  return KernelHasLandlock() || KernelHasSeccomp();
 }
 
 #define SKIP_WITHOUT_CONFINEMENT() \
@@ -108,14 +114,22 @@ TEST_P(CliSandboxTest, HostilePluginReachesNothingAndTheConversionCompletes) {
   const std::vector<std::string> lines = cli.RemainingLines();
   EXPECT_EQ(cli.Wait(), 0);
 
-  for (const char* action : {"read-secret", "connect", "fork-exec", "write-outside"}) {
-    const std::string expected = std::string("escape: ") + action + (mode.confined ? " denied" : " allowed");
+  // Files are Landlock's to refuse, the socket and the new process the filter's.
+  const bool files = mode.confined && KernelHasLandlock();
+  const bool calls = mode.confined && KernelHasSeccomp();
+  const struct {
+    const char* action;
+    bool denied;
+  } attempts[] = {{"read-secret", files}, {"connect", calls}, {"fork-exec", calls}, {"write-outside", files}};
+  for (const auto& attempt : attempts) {
+    const std::string expected =
+        std::string("escape: ") + attempt.action + (attempt.denied ? " denied" : " allowed");
     EXPECT_TRUE(Says(lines, expected)) << expected;
   }
-  EXPECT_EQ(Says(lines, kConfinedLine), mode.confined);
-  EXPECT_EQ(listener.Connected(), !mode.confined);
-  EXPECT_EQ(std::filesystem::exists(elsewhere.Path("written.txt")), !mode.confined);
-  EXPECT_EQ(std::filesystem::exists(elsewhere.Path("shell-ran.txt")), !mode.confined);
+  EXPECT_EQ(Says(lines, kConfinedLine), files && calls);
+  EXPECT_EQ(listener.Connected(), !calls);
+  EXPECT_EQ(std::filesystem::exists(elsewhere.Path("written.txt")), !files);
+  EXPECT_EQ(std::filesystem::exists(elsewhere.Path("shell-ran.txt")), !calls);
 
   const ReadBack converted = ReadFile(output.Path("out.avi"));
   ASSERT_TRUE(converted.opened);
@@ -154,7 +168,7 @@ TEST(CliSandboxJobsTest, JobsThatOpenFilesLaterStillConvert) {
     CliProcess cli(args);
     const std::vector<std::string> lines = cli.RemainingLines();
     EXPECT_EQ(cli.Wait(), 0) << job.output;
-    EXPECT_TRUE(Says(lines, kConfinedLine)) << job.output;
+    EXPECT_EQ(Says(lines, kConfinedLine), KernelHasLandlock() && KernelHasSeccomp()) << job.output;
     const ReadBack converted = ReadFile(folder.Path(job.readBack));
     ASSERT_TRUE(converted.opened) << job.readBack;
     EXPECT_GE(converted.PacketsOf(0), 1) << job.readBack;
