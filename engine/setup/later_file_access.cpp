@@ -86,6 +86,10 @@ LaterFileAccessList LaterFileAccessOf(const TCustomFFmpeg& job) {
     const std::string prefix = settings.passLogFileName.empty() ? "ffmpeg2pass" : settings.passLogFileName;
     access.push_back(
         {Kind::kFilesInFolder, FolderOf(prefix), "the two-pass statistics are written or read there"});
+    // Whatever the prefix, libx264 keeps its own statistics there (x264_2pass.log, renamed from
+    // a temporary file).
+    access.push_back({Kind::kFilesInFolder, FolderOf("x264_2pass.log"),
+                      "an encoder's own two-pass statistics are written or read there"});
   }
   if (!settings.vstatsFileName.empty()) {
     access.push_back(

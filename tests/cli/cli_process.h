@@ -21,12 +21,14 @@ namespace quorbel::cli {
 // quorbel-cli as a process of its own, with its stderr readable line by line.
 class CliProcess {
  public:
-  explicit CliProcess(const std::vector<std::string>& args) {
+  // `workingFolder`: where the command runs; empty: here.
+  explicit CliProcess(const std::vector<std::string>& args, const std::string& workingFolder = "") {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     std::vector<std::string> all = {QUORBEL_CLI};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;

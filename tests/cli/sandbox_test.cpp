@@ -143,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, CliSandboxTest,
                          [](const auto& param) { return std::string(param.param.name); });
 
 // Jobs that open files after the sandbox closes: an index moved to the front reads the output
-// back, a picture sequence creates its files as it goes, two passes write and read statistics.
+// back, a picture sequence creates its files as it goes, two passes write and read statistics
+// (the engine's beside the "passlogfile" prefix, libx264's own in the working folder).
 TEST(CliSandboxJobsTest, JobsThatOpenFilesLaterStillConvert) {
   SKIP_WITHOUT_CONFINEMENT();
   ScratchFolder folder;
@@ -158,6 +159,8 @@ TEST(CliSandboxJobsTest, JobsThatOpenFilesLaterStillConvert) {
       {"picture%03d.png", {"vcodec=png", "t=0.4"}, "picture001.png"},
       {"pass1.avi", {"vcodec=mpeg4", "pass=1", passLog}, "pass1.avi"},
       {"pass2.avi", {"vcodec=mpeg4", "pass=2", passLog, "b=200k"}, "pass2.avi"},
+      {"x264-pass1.mp4", {"vcodec=libx264", "pass=1", passLog, "b=200k"}, "x264-pass1.mp4"},
+      {"x264-pass2.mp4", {"vcodec=libx264", "pass=2", passLog, "b=200k"}, "x264-pass2.mp4"},
   };
   for (const Job& job : jobs) {
     std::vector<std::string> args = {"convert",     fixtures::Path(Fixture::kVideoOnly),
@@ -165,7 +168,7 @@ TEST(CliSandboxJobsTest, JobsThatOpenFilesLaterStillConvert) {
                                      "--log-level", "debug",
                                      "--isolate"};
     for (const std::string& option : job.options) args.insert(args.end(), {"-O", option});
-    CliProcess cli(args);
+    CliProcess cli(args, folder.Path(""));
     const std::vector<std::string> lines = cli.RemainingLines();
     EXPECT_EQ(cli.Wait(), 0) << job.output;
     EXPECT_EQ(Says(lines, kConfinedLine), KernelHasLandlock() && KernelHasSeccomp()) << job.output;
