@@ -184,7 +184,12 @@ std::string WorkerOutput(const std::string& inputFile, const std::string& output
 void AddWorkerOutputs(const fs::path& out) {
   const fs::path scratch = out / "worker-scratch";
   fs::create_directories(scratch);
-  const std::string input = fixtures::Path(fixtures::Fixture::kAviMpeg4Mp3);
+  const std::string input = (scratch / "input.avi").string();
+  try {
+    fixtures::WriteMedia(Shortened(fixtures::Info(fixtures::Fixture::kAviMpeg4Mp3), false), input);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "worker output: %s\n", failure.what());
+  }
   const struct {
     const char* name;
     const char* options;
