@@ -97,6 +97,8 @@ std::string ParseConvertArguments(const Arguments& args, ConvertArguments& parse
       parsed.json = true;
     } else if (arg == "--isolate") {
       parsed.isolate = true;
+    } else if (arg == "--no-sandbox") {
+      parsed.noSandbox = true;
     } else {
       return "unknown argument '" + arg + "'";
     }

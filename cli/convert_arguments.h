@@ -25,7 +25,8 @@ struct ConvertArguments {
   bool skipExisting = false;  // a job whose output exists is skipped
   bool dryRun = false;
   bool json = false;
-  bool isolate = false;  // each job in a worker process of its own
+  bool isolate = false;    // each job in a worker process of its own
+  bool noSandbox = false;  // the worker processes run unconfined (debugging)
   // --log-level, -v (at least llInfo); unset: llError for people, llInfo with --json.
   std::optional<TLogLevel> logLevel;
 };

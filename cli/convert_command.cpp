@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -56,7 +57,11 @@ constexpr const char* kConvertUsage =
     "  --json           print one JSON object per event on stdout (see below)\n"
     "  --isolate        run each job in a process of its own (quorbel-worker), so that a crash\n"
     "                   while converting a file fails that file's job alone (\"The conversion\n"
-    "                   process crashed (signal 11)\") and the other jobs go on\n"
+    "                   process crashed (signal 11)\") and the other jobs go on; the process\n"
+    "                   confines itself once its files are open (no other files, network,\n"
+    "                   programs or processes)\n"
+    "  --no-sandbox     with --isolate: leave the processes unconfined, for debugging (as\n"
+    "                   QUORBEL_NO_SANDBOX=1 does)\n"
     "  -v               also print the libraries' information lines (stream lists, encoder\n"
     "                   statistics); by default only progress, warnings and errors\n"
     "  --log-level L    quiet, error (the default), info (as -v), debug or all\n"
@@ -190,6 +195,8 @@ class Conversion {
           RunningProgramFolder(), {QUORBEL_WORKER_INSTALLED_PATH, QUORBEL_WORKER_BUILD_PATH});
       if (worker.empty()) return Fail("cannot find the worker program quorbel-worker for --isolate");
       transcoder.SetWorkerProgram(worker);
+      // The workers inherit this process's environment.
+      if (arguments_.noSandbox) setenv("QUORBEL_NO_SANDBOX", "1", 1);
     }
     // The three events hold the component's critical section: they never overlap. The engine
     // numbers the jobs of the part; the view, all of them.

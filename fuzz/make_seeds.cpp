@@ -1,8 +1,10 @@
 // quorbel-fuzz-seeds OUT_DIR [SAMPLES_DIR]: writes the seed corpora of the fuzz targets into
-// OUT_DIR/{probe,transcode,asf,options}: shortened, shrunk versions of the test suite's media
-// fixtures, the small real-world samples, and typical option texts. Nothing here is committed:
-// the seeds are made again on every machine from the same deterministic generator.
+// OUT_DIR/{probe,transcode,asf,options,worker}: shortened, shrunk versions of the test suite's
+// media fixtures, the small real-world samples, typical option texts, and what a real worker
+// process wrote for a job that converted, one that was stopped and one that was refused. Nothing here is
+// committed: the seeds are made again on every machine from the same deterministic generator.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -11,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "component/worker_process.h"
+#include "component/worker_protocol.h"
 #include "input_layout.h"
 #include "media_writer.h"
 #include "quorbel/fixtures.h"
@@ -143,6 +147,70 @@ void AddOptionTexts(const fs::path& out) {
   }
 }
 
+// The output of the worker for one job, all of it; `stopAfterProgress` sends "stop" at the
+// first progress line.
+std::string WorkerOutput(const std::string& inputFile, const std::string& outputFile,
+                         const std::string& options, bool stopAfterProgress) {
+  worker::JobDescription job;
+  job.definition.inputFile = inputFile;
+  job.definition.outputFile = outputFile;
+  job.definition.output.ExtOptions = options;
+  job.logLevel = llDebug;
+  job.progressIntervalMs = 100;
+  job.codecThreads = 1;
+  worker::WorkerProcess process(QUORBEL_FUZZ_WORKER);
+  process.Send(worker::EncodeJob(job));
+  std::string output;
+  std::vector<std::string> lines;
+  bool stopped = false;
+  for (;;) {
+    lines.clear();
+    const auto result = process.ReadLines(std::chrono::milliseconds(100), lines);
+    for (const std::string& line : lines) {
+      output += line + '\n';
+      if (stopAfterProgress && !stopped && line.find("\"progress\"") != std::string::npos) {
+        stopped = true;
+        process.Send(worker::kStopCommand);
+      }
+    }
+    if (result == worker::WorkerProcess::ReadResult::kEnd ||
+        result == worker::WorkerProcess::ReadResult::kOverlong)
+      break;
+  }
+  process.Wait();
+  return output;
+}
+
+void AddWorkerOutputs(const fs::path& out) {
+  const fs::path scratch = out / "worker-scratch";
+  fs::create_directories(scratch);
+  const std::string input = (scratch / "input.avi").string();
+  try {
+    fixtures::WriteMedia(Shortened(fixtures::Info(fixtures::Fixture::kAviMpeg4Mp3), false), input);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "worker output: %s\n", failure.what());
+  }
+  const struct {
+    const char* name;
+    const char* options;
+    bool stop;
+  } jobs[] = {{"converted", "vcodec=mpeg4\nacodec=mp2\n", false},
+              {"stopped", "vcodec=mpeg4\n", true},
+              {"refused", "vcodec=no-such-encoder\n", false}};
+  for (const auto& job : jobs) {
+    try {
+      const std::string output =
+          WorkerOutput(input, (scratch / (std::string(job.name) + ".avi")).string(), job.options, job.stop);
+      // Whole pieces and pieces of a byte.
+      WriteBytes(out / "worker" / job.name, std::string(1, '\xff') + output);
+      WriteBytes(out / "worker" / (std::string(job.name) + "-bytewise"), std::string(1, '\0') + output);
+    } catch (const std::exception& failure) {
+      std::fprintf(stderr, "worker output %s: %s\n", job.name, failure.what());
+    }
+  }
+  fs::remove_all(scratch);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,10 +220,12 @@ int main(int argc, char** argv) {
   }
   av_log_set_level(AV_LOG_ERROR);
   const fs::path out = argv[1];
-  for (const char* corpus : {"probe", "transcode", "asf", "options"}) fs::create_directories(out / corpus);
+  for (const char* corpus : {"probe", "transcode", "asf", "options", "worker"})
+    fs::create_directories(out / corpus);
   AddFixtures(out);
   AddProgramsFixtures(out);
   if (argc > 2) AddSamples(out, argv[2]);
   AddOptionTexts(out);
+  AddWorkerOutputs(out);
   return 0;
 }

@@ -14,14 +14,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 parallel=${FUZZ_PARALLEL:-1}
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_option_text fuzz_probe fuzz_transcode fuzz_asf_filter)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_option_text fuzz_probe fuzz_transcode fuzz_asf_filter fuzz_worker_events)
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DQUORBEL_FUZZ=ON "-DQUORBEL_SANITIZE=address;undefined" >/dev/null
 nice -n 19 cmake --build "$build" -j2 --target "${targets[@]}" quorbel-fuzz-seeds
 
 seeds=$build/seeds
-if [ ! -d "$seeds/options" ]; then
+if [ ! -d "$seeds/worker" ]; then
   "$build/fuzz/quorbel-fuzz-seeds" "$seeds" "${QUORBEL_SAMPLES:-$root/../shared/samples}"
 fi
 
@@ -31,6 +31,7 @@ corpus_of() {
     fuzz_probe) echo probe ;;
     fuzz_transcode) echo transcode ;;
     fuzz_asf_filter) echo asf ;;
+    fuzz_worker_events) echo worker ;;
   esac
 }
 

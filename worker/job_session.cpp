@@ -7,9 +7,11 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "quorbel/transcoder.h"
+#include "sandbox.h"
 #include "termination_watcher.h"
 
 namespace quorbel::worker {
@@ -66,6 +68,22 @@ int ReportSetupFailure(const TCustomTranscoder& transcoder, JobOutcome::Failure 
   return 0;
 }
 
+// The job's end for the parent.
+void ReportEnd(const JobOutcome& outcome, const std::atomic<int>& terminatedBy) {
+  if (const int signal = terminatedBy; signal != 0 && outcome.kind != JobOutcome::Kind::kDone) {
+    // Cut short by the signal: the output is of no use to the parent, which counts the job
+    // failed rather than stopped by its own hand.
+    std::error_code ignored;
+    if (!outcome.outputFile.empty()) std::filesystem::remove(outcome.outputFile, ignored);
+    WriteEvent(
+        TerminateEvent({false, true, TerminatedMessage(signal), JobOutcome::Failure::kConversion, ""}));
+    return;
+  }
+  const bool failed = outcome.kind == JobOutcome::Kind::kFailed || outcome.kind == JobOutcome::Kind::kCrashed;
+  WriteEvent(TerminateEvent({outcome.kind == JobOutcome::Kind::kDone, failed, outcome.message,
+                             outcome.failure, outcome.outputFile, outcome.systemError}));
+}
+
 }  // namespace
 
 void WriteEvent(const std::string& line) {
@@ -104,23 +122,8 @@ int RunJobSession(const JobDescription& job, LineReader& commands) {
                              float bitRate, int64_t sizeBytes, int32_t totalMs) {
     WriteEvent(ProgressEvent({frame, fps, durationMs, quality, bitRate, sizeBytes, totalMs}));
   };
-  transcoder.OnJobEnd = [&terminatedBy](int32_t, const JobOutcome& outcome) {
-    if (const int signal = terminatedBy; signal != 0 && outcome.kind != JobOutcome::Kind::kDone) {
-      // Cut short by the signal: the output is of no use to the parent, which counts the job
-      // failed rather than stopped by its own hand.
-      std::error_code ignored;
-      if (!outcome.outputFile.empty()) std::filesystem::remove(outcome.outputFile, ignored);
-      WriteEvent(
-          TerminateEvent({false, true, TerminatedMessage(signal), JobOutcome::Failure::kConversion, ""}));
-      return;
-    }
-    const bool failed =
-        outcome.kind == JobOutcome::Kind::kFailed || outcome.kind == JobOutcome::Kind::kCrashed;
-    WriteEvent(TerminateEvent({outcome.kind == JobOutcome::Kind::kDone, failed, outcome.message,
-                               outcome.failure, outcome.outputFile, outcome.systemError}));
-  };
-  transcoder.OnTerminate = [&](int32_t index, bool, bool, const std::string&) {
-    if (index >= 0) return;
+  transcoder.OnJobEnd = [&](int32_t, const JobOutcome& outcome) {
+    ReportEnd(outcome, terminatedBy);
     std::lock_guard lock(endMutex);
     ended = true;
     endChanged.notify_all();
@@ -135,12 +138,24 @@ int RunJobSession(const JobDescription& job, LineReader& commands) {
   if (!transcoder.SetJobOutput(index, definition.outputFile, &definition.output))
     return ReportSetupFailure(transcoder, JobOutcome::Failure::kOutput);
 
-  // Ends before the component, whose calls it makes.
-  CommandThread commandThread(commands, transcoder);
-  transcoder.StartJobs(1);
-  // Started with the job, so that a signal held back until now stops it; like the command
-  // thread, it ends before the component.
-  TerminationWatcher termination(transcoder, terminatedBy);
+  // The process's other threads start once its files are open and it is confined, so that they
+  // are confined too; they end before the component, whose calls they make. A signal held back
+  // until then stops the job at once; a command that came meanwhile waits in the input.
+  std::optional<CommandThread> commandThread;
+  std::optional<TerminationWatcher> termination;
+  transcoder.OnFilesOpened = [&](int32_t, const LaterFileAccessList& later) {
+    if (SandboxWanted()) {
+      const Confinement confinement = ConfineWorker(later);
+      WriteEvent(LogEvent(confinement.level, confinement.message));
+    } else {
+      WriteEvent(LogEvent(llInfo, "The conversion process runs unconfined: QUORBEL_NO_SANDBOX is set"));
+    }
+    commandThread.emplace(commands, transcoder);
+    termination.emplace(transcoder, terminatedBy);
+    WriteEvent(OpenedEvent());
+  };
+  // In this thread: the files open before any other thread exists.
+  transcoder.RunJobHere(index);
   std::unique_lock lock(endMutex);
   endChanged.wait(lock, [&] { return ended; });
   return 0;

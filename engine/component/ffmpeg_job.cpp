@@ -61,7 +61,7 @@ bool TFFmpeg::StartJobInternal(bool threaded, TConvertPriority priority, const J
     begun_ = true;
     startDelay_ = threaded ? startDelay : std::chrono::milliseconds(0);
     Priority = threaded ? priority : tpNormal;
-    UsePauseGate(threaded ? pauseGate : nullptr);
+    UsePauseGate(pauseGate);
     if (threaded) thread_ = std::make_unique<TFFmpegThread>(*this, priority);
     return true;
   } catch (const std::exception& error) {
@@ -97,6 +97,7 @@ void TFFmpeg::RunJob() {
     if (!StopRequested()) {
       RefuseFullFileSystem();
       if (!InWorker) OpenFiles();
+      if (outputCreated_ && FilesOpenedCallback) FilesOpenedCallback(*this);
       // A stop while the input was opened leaves nothing to convert.
       if (InWorker || outputCreated_) runner_.transcode(*this);
     }

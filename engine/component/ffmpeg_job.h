@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -38,9 +39,9 @@ class TFFmpeg : public TCustomFFmpeg {
 
   // Starts the job: threaded, in a TFFmpegThread of `priority` that waits `startDelay` (or until
   // a stop request) and then passes `pauseGate` at its safe points; otherwise the caller must
-  // call RunJob next. Returns false when the job did not start: it could not (CanStart) or it
-  // failed at once ("Must supply at least one output file", ...), which it reports like a failed
-  // run. The caller holds the component's critical section.
+  // call RunJob next (the job passes `pauseGate` too when one is given). Returns false when the job did not
+  // start: it could not (CanStart) or it failed at once ("Must supply at least one output file", ...), which
+  // it reports like a failed run. The caller holds the component's critical section.
   bool StartJobInternal(bool threaded, TConvertPriority priority, const JobRunner& runner,
                         PauseGate* pauseGate, std::chrono::milliseconds startDelay);
   // The run: the start delay, the first safe point, opening the files (unless a worker process
@@ -84,6 +85,10 @@ class TFFmpeg : public TCustomFFmpeg {
   // The component's record of full file systems, which the job consults as it starts and
   // tells when it finds one; null: none.
   void UseFullFileSystems(FullFileSystems* known) { fullFileSystems_ = known; }
+  // Called in the job's thread once its input is open and its output created, before the run
+  // opens a codec or starts a thread (TCustomTranscoder::OnFilesOpened); what it throws fails the
+  // job. Not called for a job that a worker process runs.
+  std::function<void(TFFmpeg&)> FilesOpenedCallback;
 
  private:
   // Applies the option records and opens the input and creates the output, as the job's own

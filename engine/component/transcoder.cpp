@@ -8,9 +8,11 @@
 #include "binding/log_level.h"
 #include "component/job_checks.h"
 #include "component/log_router.h"
+#include "component/thread_priority.h"
 #include "component/transcoder_internals.h"
 #include "component/transcoder_state.h"
 #include "component/worker_runner.h"
+#include "setup/later_file_access.h"
 #include "setup/same_file.h"
 
 namespace quorbel {
@@ -383,8 +385,30 @@ void TCustomTranscoder::StartJob(int32_t index, bool afterAnEnd) {
   if (runHere != nullptr) runHere->RunJob();
 }
 
+void TCustomTranscoder::RunJobHere(int32_t index) {
+  State& state = *state_;
+  TFFmpeg* job = nullptr;
+  {
+    ConfigLock lock(*this);
+    if (state.destroying || !state.jobs.Contains(index) || !state.jobs[index].CanStart()) return;
+    job = &state.jobs[index];
+    job->ProgressIntervalUs = static_cast<int64_t>(ProgressInterval()) * 1000;
+    job->SetVerbosity(LogLevel() - 1);
+    job->CodecThreads = CodecThreads();
+    job->ThreadID = std::this_thread::get_id();
+    if (!job->StartJobInternal(false, ThreadPriority(), state.runner, &state.pause, {})) return;
+  }
+  std::string error;
+  if (!ApplyThreadPriority(ThreadPriority(), error)) job->Log(0, error);
+  // Outside the critical section, like a job's own thread.
+  job->RunJob();
+}
+
 void TCustomTranscoder::WireCallbacks(TFFmpeg& job) {
   TFFmpeg* target = &job;
+  job.FilesOpenedCallback = [this](TFFmpeg& opened) {
+    if (OnFilesOpened) OnFilesOpened(opened.Index, LaterFileAccessOf(opened));
+  };
   job.LogCallback = [this, target](TCustomFFmpeg&, int level, const std::string& text) {
     DoLog(target, level, text);
   };

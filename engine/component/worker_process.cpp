@@ -105,6 +105,7 @@ void WorkerProcess::CloseInput() {
 
 WorkerProcess::ReadResult WorkerProcess::ReadLines(std::chrono::milliseconds timeout,
                                                    std::vector<std::string>& lines) {
+  if (lines_.Overlong()) return ReadResult::kOverlong;
   pollfd waiting{socket_, POLLIN, 0};
   const int ready = poll(&waiting, 1, static_cast<int>(timeout.count()));
   if (ready == 0 || (ready < 0 && errno == EINTR)) return ReadResult::kTimeout;
@@ -113,17 +114,16 @@ WorkerProcess::ReadResult WorkerProcess::ReadLines(std::chrono::milliseconds tim
   if (count < 0 && errno == EINTR) return ReadResult::kTimeout;
   if (count <= 0) {
     // A last line without its end still counts.
-    if (!pending_.empty()) lines.push_back(std::exchange(pending_, {}));
+    lines_.Finish(lines);
     return ReadResult::kEnd;
   }
-  pending_.append(buffer, static_cast<size_t>(count));
-  size_t start = 0;
-  for (size_t end = pending_.find('\n'); end != std::string::npos; end = pending_.find('\n', start)) {
-    lines.push_back(pending_.substr(start, end - start));
-    start = end + 1;
-  }
-  pending_.erase(0, start);
+  if (!lines_.Append(std::string_view(buffer, static_cast<size_t>(count)), lines))
+    return ReadResult::kOverlong;
   return ReadResult::kLines;
+}
+
+void WorkerProcess::Kill() {
+  if (!reaped_) kill(pid_, SIGKILL);
 }
 
 int WorkerProcess::Wait() {

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "component/worker_lines.h"
+
 namespace quorbel::worker {
 
 class WorkerProcess {
@@ -29,10 +31,14 @@ class WorkerProcess {
   // Closes the worker's input: a worker that still runs a job stops it.
   void CloseInput();
 
-  enum class ReadResult { kLines, kTimeout, kEnd };
+  enum class ReadResult { kLines, kTimeout, kEnd, kOverlong };
   // Waits at most `timeout` for output and appends the whole lines that came; kEnd once the
-  // worker's output has ended (it exited, or closed it) and every line was handed over.
+  // worker's output has ended (it exited, or closed it) and every line was handed over;
+  // kOverlong once a line exceeded WorkerLines::kMaxLineBytes (the lines before it were handed
+  // over; nothing more is read).
   ReadResult ReadLines(std::chrono::milliseconds timeout, std::vector<std::string>& lines);
+  // Kills the worker (SIGKILL); Wait reaps it.
+  void Kill();
 
   // Waits for the worker to end and returns its wait status (waitpid).
   int Wait();
@@ -40,8 +46,8 @@ class WorkerProcess {
  private:
   pid_t pid_ = -1;
   bool reaped_ = false;
-  int socket_ = -1;      // closed by the destructor
-  std::string pending_;  // output after the last whole line
+  int socket_ = -1;  // closed by the destructor
+  WorkerLines lines_;
 };
 
 // What a worker that ended without reporting its job's end says: "The conversion process

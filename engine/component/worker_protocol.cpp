@@ -1,6 +1,8 @@
 #include "component/worker_protocol.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "quorbel/exceptions.h"
@@ -37,6 +39,8 @@ namespace worker {
 namespace {
 
 using nlohmann::json;
+
+struct MalformedEvent {};
 
 // File names and option text are bytes, not always UTF-8: in the description each byte travels
 // as the code point of its value, so that every name arrives exactly as it left.
@@ -84,11 +88,29 @@ std::string EventLine(const json& event) {
   return event.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-// A member that is missing or no number (a quality that was not finite) reads as `fallback`.
+// The worker is not trusted: a number its field cannot hold, or below the least it can be, makes
+// the event malformed. A member that is missing or null (a quality that was not finite) reads as
+// `fallback`.
 template <typename Number>
-Number NumberOf(const json& event, const char* key, Number fallback) {
+Number NumberOf(const json& event, const char* key, Number fallback, Number least) {
   const auto member = event.find(key);
-  return member != event.end() && member->is_number() ? member->get<Number>() : fallback;
+  if (member == event.end() || member->is_null()) return fallback;
+  // Long double holds every 64-bit integer and double exactly.
+  const auto fits = [least](long double value) {
+    return value >= static_cast<long double>(least) &&
+           value <= static_cast<long double>(std::numeric_limits<Number>::max());
+  };
+  if (member->is_number_unsigned()) {
+    const auto value = member->get<uint64_t>();
+    if (fits(static_cast<long double>(value))) return static_cast<Number>(value);
+  } else if (member->is_number_integer()) {
+    const auto value = member->get<int64_t>();
+    if (fits(static_cast<long double>(value))) return static_cast<Number>(value);
+  } else if (member->is_number_float()) {
+    const auto value = member->get<double>();
+    if (std::isfinite(value) && fits(static_cast<long double>(value))) return static_cast<Number>(value);
+  }
+  throw MalformedEvent();
 }
 
 const char* const kLevelNames[] = {"quiet", "error", "info", "debug", "all"};
@@ -166,6 +188,10 @@ std::string TerminateEvent(const JobEnd& end) {
                     {"system_error", end.systemError}});
 }
 
+std::string OpenedEvent() {
+  return EventLine({{"event", "opened"}, {"job", 0}});
+}
+
 std::optional<Event> DecodeEvent(std::string_view line) {
   try {
     const json event = json::parse(line);
@@ -174,13 +200,16 @@ std::optional<Event> DecodeEvent(std::string_view line) {
     Event decoded;
     if (kind == "progress") {
       decoded.kind = Event::Kind::kProgress;
-      decoded.progress = {NumberOf(event, "frame", 0),
-                          NumberOf(event, "fps", 0),
-                          NumberOf(event, "time_ms", 0),
-                          NumberOf(event, "quality", 0.0f),
-                          NumberOf(event, "bitrate_kbits", 0.0f),
-                          NumberOf(event, "size", int64_t{0}),
-                          NumberOf(event, "total_ms", -1)};
+      constexpr float kLeastFloat = std::numeric_limits<float>::lowest();
+      constexpr int32_t kLeastInt = std::numeric_limits<int32_t>::min();
+      // -1 frames and fps: a job without video.
+      decoded.progress = {NumberOf(event, "frame", 0, -1),
+                          NumberOf(event, "fps", 0, -1),
+                          NumberOf(event, "time_ms", 0, kLeastInt),
+                          NumberOf(event, "quality", 0.0f, kLeastFloat),
+                          NumberOf(event, "bitrate_kbits", 0.0f, kLeastFloat),
+                          NumberOf(event, "size", int64_t{0}, std::numeric_limits<int64_t>::min()),
+                          NumberOf(event, "total_ms", -1, kLeastInt)};
     } else if (kind == "log") {
       decoded.kind = Event::Kind::kLog;
       decoded.level = LevelOfName(event.value("level", ""));
@@ -194,11 +223,15 @@ std::optional<Event> DecodeEvent(std::string_view line) {
                      FailureOfName(event.value("reason", "")),
                      output != event.end() && output->is_string() ? output->get<std::string>() : "",
                      NumberOf(event, "system_error", 0)};
+    } else if (kind == "opened") {
+      decoded.kind = Event::Kind::kOpened;
     } else {
       return std::nullopt;
     }
     return decoded;
   } catch (const json::exception&) {
+    return std::nullopt;
+  } catch (const MalformedEvent&) {
     return std::nullopt;
   }
 }

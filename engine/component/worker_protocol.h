@@ -63,9 +63,12 @@ struct JobEnd {
 std::string ProgressEvent(const ProgressReport& progress);
 std::string LogEvent(TLogLevel level, std::string_view text);
 std::string TerminateEvent(const JobEnd& end);
+// The job's files are open and the worker obeys commands from now on: until then (while it opens
+// its input, which may wait on a stalled source) a stop can only end the process.
+std::string OpenedEvent();
 
 struct Event {
-  enum class Kind { kProgress, kLog, kTerminate };
+  enum class Kind { kProgress, kLog, kTerminate, kOpened };
   Kind kind = Kind::kLog;
   ProgressReport progress;
   TLogLevel level = llInfo;
@@ -73,7 +76,8 @@ struct Event {
   JobEnd end;
 };
 
-// Nothing for a line that is no event of the job (other events, a foreign line).
+// Nothing for a line that is no event of the job (other events, a foreign line) and for an event
+// with a number its field cannot hold (beyond 32 bits, a frame count below -1, ...).
 std::optional<Event> DecodeEvent(std::string_view line);
 
 }  // namespace quorbel::worker

@@ -3,13 +3,15 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
+#include <deque>
 #include <filesystem>
-#include <set>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "base/text.h"
 #include "component/ffmpeg_job.h"
 #include "component/worker_process.h"
 #include "component/worker_protocol.h"
@@ -26,6 +28,13 @@ using worker::WorkerProcess;
 
 // How often the job's thread looks at Stop and the pause gate while the worker is quiet.
 constexpr std::chrono::milliseconds kCommandPoll{50};
+// How long a worker may take to end once asked to stop or once it reported its job's end; after
+// that it is killed (it hangs, or hostile code holds it). A stop waits for the trailer of the
+// output, which the muxer writes in far less.
+constexpr std::chrono::seconds kEndGrace{10};
+// The failure lines kept to tell whether the worker logged its failure's message: the message is
+// logged just before the end is reported.
+constexpr size_t kFailureLinesKept = 16;
 
 // Standard input or output, a descriptor, or a file that is a pipe: a stream that this process
 // has opened, and a worker could not open again.
@@ -83,10 +92,30 @@ class WorkerRun {
       const auto result = process_.ReadLines(kCommandPoll, lines);
       for (const std::string& line : lines) Handle(line);
       if (result == WorkerProcess::ReadResult::kEnd) break;
+      if (result == WorkerProcess::ReadResult::kOverlong) {
+        Kill(StrPrintf("The conversion process sent a line longer than %zu bytes",
+                       worker::WorkerLines::kMaxLineBytes));
+        break;
+      }
+      if (endDeadline_ && std::chrono::steady_clock::now() > *endDeadline_) {
+        Kill(end_ ? ""
+                  : StrPrintf("The conversion process did not stop within %lld s",
+                              static_cast<long long>(kEndGrace.count())));
+        break;
+      }
     }
     const int status = process_.Wait();
+    if (stoppedWhileOpening_) {
+      // Nothing was converted: the job ends as stopped, leaving nothing.
+      RemoveWhatTheWorkerLeft(true, false);
+      return;
+    }
+    if (!killedFor_.empty()) {
+      RemoveWhatTheWorkerLeft(true, true);
+      throw JobFailure(JobOutcome::Failure::kConversion, killedFor_);
+    }
     if (!end_) {
-      RemoveWhatTheWorkerLeft();
+      RemoveWhatTheWorkerLeft(true, true);
       throw WorkerEnded(WIFSIGNALED(status) ? WTERMSIG(status) : 0, worker::UnexpectedEndMessage(status));
     }
     job_.WorkerLeftOutput = !end_->output.empty();
@@ -95,22 +124,35 @@ class WorkerRun {
       std::error_code ignored;
       job_.WorkerLeftOutput = !std::filesystem::remove(end_->output, ignored);
     }
+    // A confined worker cannot remove files: what its engine would have removed goes here (the
+    // worker logged it already).
+    if (end_->exception || end_->output.empty()) RemoveWhatTheWorkerLeft(end_->exception, false);
     if (!end_->exception) return;
     const JobOutcome::Failure reason =
         end_->reason == JobOutcome::Failure::kNone ? JobOutcome::Failure::kConversion : end_->reason;
     // The worker logged the message as its job failed: the job's log has it once.
-    throw JobFailure(reason, end_->message, failureLines_.count(end_->message) != 0, end_->systemError);
+    const bool logged =
+        std::find(failureLines_.begin(), failureLines_.end(), end_->message) != failureLines_.end();
+    throw JobFailure(reason, end_->message, logged, end_->systemError);
   }
 
  private:
   void PassOnCommands() {
-    if (abandonSent_) return;
+    if (abandonSent_ || stoppedWhileOpening_) return;
+    if (job_.StopRequested() && !opened_ && !end_) {
+      // The worker reads no command before its files are open (it is confined first), and its
+      // open may wait on a stalled source: the stop ends the process instead.
+      stoppedWhileOpening_ = true;
+      process_.Kill();
+      return;
+    }
     if (job_.StopRequested()) {
       // A stop that is under way may still become an abandon.
       const bool abandon = job_.AbandonRequested();
       if (stopSent_ && !abandon) return;
       stopSent_ = true;
       abandonSent_ = abandon;
+      StartEndGrace();
       if (!process_.Send(abandon ? worker::kAbandonCommand : worker::kStopCommand)) process_.CloseInput();
       return;
     }
@@ -133,23 +175,48 @@ class WorkerRun {
         }
         break;
       case Event::Kind::kLog:
-        if (event->level == llQuiet) failureLines_.insert(event->text);
+        if (event->level == llQuiet) {
+          if (failureLines_.size() == kFailureLinesKept) failureLines_.pop_front();
+          failureLines_.push_back(event->text);
+        }
         job_.Log(event->level - 1, event->text);
         break;
+      case Event::Kind::kOpened:
+        opened_ = true;
+        break;
       case Event::Kind::kTerminate:
-        end_ = event->end;
+        if (!end_) {
+          end_ = event->end;
+          StartEndGrace();
+        }
         break;
     }
   }
 
-  // A worker that died mid-run leaves an incomplete output; a file it never touched (one from
-  // before, when the output was refused) stays.
-  void RemoveWhatTheWorkerLeft() {
+  void StartEndGrace() {
+    if (!endDeadline_) endDeadline_ = std::chrono::steady_clock::now() + kEndGrace;
+  }
+
+  // Ends the worker that broke the protocol or outstayed its grace; an empty `why` keeps the end
+  // it reported.
+  void Kill(const std::string& why) {
+    killedFor_ = why;
+    process_.Kill();
+  }
+
+  // A worker that died mid-run or failed leaves an `incomplete` output, one that stopped before
+  // writing an empty one; a file it never touched (one from before, when the output was refused)
+  // stays. `say`: the worker could not log the removal itself.
+  void RemoveWhatTheWorkerLeft(bool incomplete, bool say) {
     const std::string& name = job_.OutputFileName;
     std::error_code error;
     if (FileStamp::Of(name).SameAs(outputBefore_) || !std::filesystem::is_regular_file(name, error)) return;
-    if (std::filesystem::file_size(name, error) > 0 && !error) {
-      job_.Log(0, "Removing the incomplete output file '" + name + "'");
+    const auto size = std::filesystem::file_size(name, error);
+    if (error) return;
+    if (incomplete) {
+      if (say && size > 0) job_.Log(0, "Removing the incomplete output file '" + name + "'");
+    } else if (size > 0) {
+      return;
     }
     std::filesystem::remove(name, error);
   }
@@ -159,9 +226,13 @@ class WorkerRun {
   WorkerProcess process_;
   bool stopSent_ = false;
   bool abandonSent_ = false;
+  bool opened_ = false;               // the worker's files are open; it obeys commands
+  bool stoppedWhileOpening_ = false;  // a stop came before that and ended the process
   bool paused_ = false;
-  std::set<std::string> failureLines_;
+  std::deque<std::string> failureLines_;
   std::optional<worker::JobEnd> end_;
+  std::optional<std::chrono::steady_clock::time_point> endDeadline_;
+  std::string killedFor_;  // set when this thread killed the worker for a reason of its own
 };
 
 }  // namespace

@@ -21,12 +21,14 @@ namespace quorbel::cli {
 // quorbel-cli as a process of its own, with its stderr readable line by line.
 class CliProcess {
  public:
-  explicit CliProcess(const std::vector<std::string>& args) {
+  // `workingFolder`: where the command runs; empty: here.
+  explicit CliProcess(const std::vector<std::string>& args, const std::string& workingFolder = "") {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     std::vector<std::string> all = {QUORBEL_CLI};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -53,6 +55,18 @@ class CliProcess {
     while (!found && getline(&line, &capacity, stderr_) >= 0) found = std::string(line).rfind(prefix, 0) == 0;
     free(line);
     return found;
+  }
+  // Reads stderr to its end: the lines without their ends.
+  std::vector<std::string> RemainingLines() {
+    std::vector<std::string> lines;
+    char* line = nullptr;
+    size_t capacity = 0;
+    for (ssize_t length; (length = getline(&line, &capacity, stderr_)) >= 0;) {
+      lines.emplace_back(line,
+                         static_cast<size_t>(length) - (length > 0 && line[length - 1] == '\n' ? 1 : 0));
+    }
+    free(line);
+    return lines;
   }
   void Interrupt() { kill(pid_, SIGINT); }
   pid_t Pid() const { return pid_; }

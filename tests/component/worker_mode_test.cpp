@@ -6,8 +6,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "child_processes.h"
 #include "component_test_util.h"
@@ -232,6 +236,48 @@ TEST_F(WorkerModeTest, MissingWorkerProgramFailsTheJob) {
       0u)
       << end.message;
   EXPECT_FALSE(std::filesystem::exists(folder_.Path("never.avi")));
+}
+
+// The worker is not trusted: one that sends a line longer than any event, one that floods its pipe
+// and ignores Stop, and one that reported its end but does not go each end their own job, in
+// bounded time, and are killed and reaped. One still opening its files (it reads no command until
+// then) is ended by Stop at once, as stopped. A script plays the four, by the output's name.
+TEST_F(WorkerModeTest, MisbehavingWorkersEndTheirOwnJobs) {
+  const std::string program = folder_.Path("misbehaving-worker");
+  std::ofstream(program)
+      << "#!/bin/sh\n"
+         "read -r job\n"
+         "case \"$job\" in\n"
+         "  *overlong.avi*) head -c 300000 /dev/zero | tr '\\0' x; exec sleep 60 ;;\n"
+         "  *flood.avi*) echo '{\"event\":\"opened\",\"job\":0}';"
+         " while :; do echo '{\"event\":\"log\",\"job\":0,\"level\":\"info\","
+         "\"message\":\"flood\"}'; done ;;\n"
+         "  *opening.avi*) exec sleep 60 ;;\n"
+         "  *) echo '{\"event\":\"terminate\",\"job\":0,\"finished\":true,\"exception\":false,"
+         "\"message\":\"\",\"reason\":\"\",\"output\":null}'; exec sleep 60 ;;\n"
+         "esac\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  component_.SetWorkerProgram(program);
+  for (const char* name : {"overlong.avi", "flood.avi", "stall.avi", "opening.avi"}) AddJob(name);
+  component_.StartJobs(4);
+  while (events_.LogsOf(1).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  component_.StopJob(1);
+  component_.StopJob(3);
+  events_.AwaitBatchEnd();
+
+  const std::vector<TerminateEvent> ends = events_.Terminates();
+  const auto endOf = [&](int32_t index) {
+    return *std::find_if(ends.begin(), ends.end(),
+                         [&](const TerminateEvent& end) { return end.index == index; });
+  };
+  EXPECT_EQ(
+      endOf(0),
+      (TerminateEvent{0, false, true, "The conversion process sent a line longer than 262144 bytes", {}}));
+  EXPECT_EQ(endOf(1),
+            (TerminateEvent{1, false, true, "The conversion process did not stop within 10 s", {}}));
+  EXPECT_EQ(endOf(2), (TerminateEvent{2, true, false, "", {}}));
+  EXPECT_EQ(endOf(3), (TerminateEvent{3, false, false, "", {}}));
+  EXPECT_EQ(events_.OutcomeOf(3).kind, JobOutcome::Kind::kStopped);
 }
 
 }  // namespace

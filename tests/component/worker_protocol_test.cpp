@@ -4,7 +4,10 @@
 
 #include <cerrno>
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "component/worker_lines.h"
 #include "component/worker_protocol.h"
 #include "component/worker_runner.h"
 #include "quorbel/exceptions.h"
@@ -172,6 +175,43 @@ TEST(WorkerProtocolTest, EventsReadBackAndForeignLinesAreIgnored) {
         "{\"event\":\"log\",\"job\":\"0\"}", "{\"event\":\"progress\",\"job\":0,\"frame\":"}) {
     EXPECT_FALSE(DecodeEvent(line)) << line;
   }
+}
+
+// The worker is not trusted: a number its field cannot hold drops the report (converting it would
+// be undefined behaviour), and a report that holds only possible numbers is read.
+TEST(WorkerProtocolTest, ImpossibleNumbersDropTheReport) {
+  const std::string prefix = "{\"event\":\"progress\",\"job\":0,";
+  for (const std::string fields :
+       {"\"frame\":-2", "\"frame\":2147483648", "\"fps\":1e300", "\"time_ms\":-1e10", "\"quality\":1e39",
+        "\"bitrate_kbits\":-3.5e38", "\"size\":9223372036854775808", "\"size\":1e19", "\"total_ms\":\"long\"",
+        "\"frame\":[1]"}) {
+    EXPECT_FALSE(DecodeEvent(prefix + fields + "}")) << fields;
+  }
+  const std::optional<Event> extreme = DecodeEvent(
+      prefix +
+      "\"frame\":2147483647,\"size\":9223372036854775807,\"quality\":3.4e38,\"time_ms\":-2147483648}");
+  ASSERT_TRUE(extreme);
+  EXPECT_EQ(extreme->progress.frame, 2147483647);
+  EXPECT_EQ(extreme->progress.sizeBytes, INT64_MAX);
+  EXPECT_EQ(extreme->progress.durationMs, INT32_MIN);
+}
+
+// Lines as they arrive in pieces; one longer than any event ends the reading.
+TEST(WorkerProtocolTest, LinesAreCutAsTheyComeAndAnOverlongOneStopsTheReading) {
+  WorkerLines splitter;
+  std::vector<std::string> lines;
+  EXPECT_TRUE(splitter.Append("one\ntw", lines));
+  EXPECT_TRUE(splitter.Append("o\n\nthr", lines));
+  splitter.Finish(lines);
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "", "thr"}));
+
+  WorkerLines flooded;
+  lines.clear();
+  EXPECT_TRUE(flooded.Append("before\n" + std::string(WorkerLines::kMaxLineBytes, 'x'), lines));
+  EXPECT_FALSE(flooded.Append("y\nafter\n", lines));
+  EXPECT_FALSE(flooded.Append("more\n", lines));
+  flooded.Finish(lines);
+  EXPECT_EQ(lines, (std::vector<std::string>{"before"}));
 }
 
 TEST(WorkerProtocolTest, OnlyPlainFileJobsWithoutHookEventsGoToAWorker) {

@@ -26,6 +26,7 @@
 #include "quorbel/hook_action.h"
 #include "quorbel/job_definition.h"
 #include "quorbel/job_outcome.h"
+#include "quorbel/later_file_access.h"
 #include "quorbel/library_binding.h"
 #include "quorbel/options.h"
 #include "quorbel/probe.h"
@@ -55,6 +56,10 @@ using TTerminateEvent =
     std::function<void(int32_t AIndex, bool AFinished, bool AException, const std::string& AMessage)>;
 // After every job, right after its OnTerminate and in the same delivery: how it ended.
 using TJobEndEvent = std::function<void(int32_t AIndex, const JobOutcome& AOutcome)>;
+// In the job's thread, once its input is open and its output created and before its run opens a
+// codec or starts a thread: what the job will still open by name (the worker confines itself
+// here). What it throws fails the job with the exception's text.
+using TFilesOpenedEvent = std::function<void(int32_t AIndex, const LaterFileAccessList& ALater)>;
 
 class TCustomTranscoder {
  public:
@@ -153,6 +158,11 @@ class TCustomTranscoder {
   // run in the caller's thread are not affected. A held job asked to stop goes on to its end.
   void PauseJobs();
   void ResumeJobs();
+  // Runs job `Index` to its end in the calling thread, as StartJobs(1) would in a thread of its
+  // own: the pause gate holds it, and StopJobs, PauseJobs and ResumeJobs from other threads act
+  // on it; no end of the batch follows. For a process that must start no thread before the job's
+  // files are open (the worker, see OnFilesOpened). Does nothing for a job that cannot start.
+  void RunJobHere(int32_t Index);
 
   TBeforeHookEvent OnBeforeHook;
   TCustomHookEvent OnCustomHook;
@@ -160,6 +170,8 @@ class TCustomTranscoder {
   TProgressEvent OnProgress;
   TTerminateEvent OnTerminate;
   TJobEndEvent OnJobEnd;
+  // Raised directly, not through the event delivery; not for jobs that run in a worker process.
+  TFilesOpenedEvent OnFilesOpened;
 
  protected:
   // For destructors: stops every running job and waits for its thread and for the delivery of
