@@ -222,7 +222,7 @@ std::optional<Event> DecodeEvent(std::string_view line) {
                      event.value("message", ""),
                      FailureOfName(event.value("reason", "")),
                      output != event.end() && output->is_string() ? output->get<std::string>() : "",
-                     NumberOf(event, "system_error", 0)};
+                     NumberOf(event, "system_error", 0, 0)};
     } else if (kind == "opened") {
       decoded.kind = Event::Kind::kOpened;
     } else {
