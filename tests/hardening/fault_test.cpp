@@ -23,11 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using fixtures::Fixture;
 
-const std::string kIoError =
-    ": I/O error occurred\r\n"
-    "Usually that means that input file is truncated and/or corrupted.";
-const std::string kWriteIoError = "av_interleaved_write_frame()" + kIoError;
-
 class FaultTest : public ComponentRun {
  protected:
   // A copy of a fixture in the scratch folder, which the test may change.
@@ -84,28 +79,26 @@ TEST_F(FaultTest, AnOutputPlaceThatCannotBeWrittenIsRefusedAtSetJobOutput) {
   EXPECT_TRUE(fs::is_empty(folder_.Path("a_folder")));
 }
 
-TEST_F(FaultTest, ADiskFullFromTheFirstByteFailsTheRunWithTheIoErrorText) {
+// A write the system refuses names the output and the system's reason, not the input.
+TEST_F(FaultTest, ADiskFullFromTheFirstByteFailsTheRunNamingTheOutputAndTheReason) {
   const int32_t index = AddCopyJob(fixtures::Path(Fixture::kPal720x576), "/dev/full", "f=avi");
   RunAll(1);
   const TerminateEvent end = EndOf(index);
   EXPECT_FALSE(end.finished);
   EXPECT_TRUE(end.exception);
-  // The header fits the write buffer, so the first packets are where the device refuses.
-  EXPECT_EQ(end.message, kWriteIoError);
+  EXPECT_EQ(end.message, "Could not write '/dev/full': No space left on device");
   EXPECT_TRUE(fs::exists("/dev/full"));
 }
 
 // The disk fills part-way: a child process whose file size limit (RLIMIT_FSIZE, which binds
 // root too) is below what the run writes, for a stream copy and for a re-encoding.
-TEST_F(FaultTest, ADiskThatFillsDuringTheRunFailsItWithTheIoErrorTextAndRemovesThePartialOutput) {
+TEST_F(FaultTest, ADiskThatFillsDuringTheRunFailsItNamingTheOutputAndRemovesThePartialOutput) {
   struct Case {
     std::string options;
     const char* limitBytes;
-    std::string failedCall;  // the write that meets the limit
   };
   // The re-encoded output is smaller than the write buffer: it reaches the file at the trailer.
-  for (const Case& run : {Case{"vcodec=copy\nacodec=copy", "100000", "av_interleaved_write_frame()"},
-                          Case{"", "4000", "av_write_trailer()"}}) {
+  for (const Case& run : {Case{"vcodec=copy\nacodec=copy", "100000"}, Case{"", "4000"}}) {
     SCOPED_TRACE(run.options);
     const std::string output = folder_.Path("limited.avi");
     const std::string command = std::string(QUORBEL_WRITE_LIMITED_JOB) + " " +
@@ -119,8 +112,8 @@ TEST_F(FaultTest, ADiskThatFillsDuringTheRunFailsItWithTheIoErrorTextAndRemovesT
     const int status = pclose(child);
     ASSERT_TRUE(WIFEXITED(status)) << "the child died: " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << report;
-    EXPECT_EQ(report, "finished 0 exception 1\n" + run.failedCall + kIoError +
-                          "\n"
+    EXPECT_EQ(report, "finished 0 exception 1\nCould not write '" + output +
+                          "': File too large\n"
                           "log: Removing the incomplete output file '" +
                           output +
                           "'\n"
