@@ -223,8 +223,7 @@ std::string ApplyChoices(const CatalogueArguments& arguments, app::MainSettings&
 // user-interface thread.
 class CommandLineView : public app::BatchView {
  public:
-  CommandLineView(std::ostream& err, std::vector<std::string> inputs)
-      : err_(err), inputs_(std::move(inputs)) {}
+  explicit CommandLineView(std::ostream& err) : err_(err) {}
 
   // Called with each row whose cells changed.
   std::function<void(int row)> onRowChanged;
@@ -235,23 +234,20 @@ class CommandLineView : public app::BatchView {
       line.erase(at + 1, 1);
     WriteWhole(err_, "quorbel-cli convert: " + line + '\n');
   }
-  bool AskYesNo(const std::string&) override { return true; }
+  // Nothing is asked: the inputs come with the command, and its folder or nothing.
+  bool AskYesNo(const std::string&) override { return false; }
   std::optional<std::string> BrowseForFolder(const std::string&) override { return std::nullopt; }
-  std::vector<std::string> ChooseSourceFiles() override { return inputs_; }
+  std::vector<std::string> ChooseSourceFiles() override { return {}; }
   void ProcessPendingMessages() override {}
   void PostToUiThread(std::function<void()> task) override { queue.Post(std::move(task)); }
   void RowChanged(int row) override {
     if (onRowChanged) onRowChanged(row);
   }
-  // A batch disables the controls as it begins: Convert was not refused.
-  void ControlsEnabledChanged(bool enabled) override { batchBegan = batchBegan || !enabled; }
 
   app::UiTaskQueue queue;
-  bool batchBegan = false;
 
  private:
   std::ostream& err_;
-  std::vector<std::string> inputs_;
 };
 
 // Set by the first Ctrl-C; the handler then returns to the default, so a second one ends the
@@ -389,7 +385,7 @@ int CatalogueConvertCommand(const Arguments& args, std::ostream& out, std::ostre
     sources = staging.Sources();
     if (sources.empty()) return PrintResults({}, staging, out);
   }
-  CommandLineView view(err, sources);
+  CommandLineView view(err);
   app::BatchController controller(main, dialog, view);
   // The staging names the outputs, and a file stopped by Ctrl-C keeps its trailer and its name.
   controller.LeaveOutputsToCaller();
@@ -412,20 +408,19 @@ int CatalogueConvertCommand(const Arguments& args, std::ostream& out, std::ostre
 
   // Before the first temporary file is claimed, so that SIGTERM or SIGHUP never leaves one.
   InterruptFlag interrupt;
-  controller.ButtonAddFileClick();
+  controller.AddFiles(sources);
   claimFrom(0);
-  if (interrupt.Termination() == 0) controller.ButtonConvertClick();
-  // Convert refused (its message is out): no row was started.
-  if (!view.batchBegan && interrupt.Termination() == 0) return kExitBadUsage;
+  // Refused (its message is out): no row was started.
+  if (interrupt.Termination() == 0 && !controller.ConvertCheckedRows()) return kExitBadUsage;
   bool terminating = false;
   view.queue.RunUntil([&] { return !controller.Busy(); },
                       [&] {
                         if (!terminating && interrupt.Termination() != 0) {
                           terminating = true;
                           staging.DropUnfinished();
-                          controller.ButtonStopConvertClick();
+                          controller.StopBatch(app::BatchController::StopKind::kFinish);
                         }
-                        if (interrupt.Take()) controller.ButtonStopConvertClick();
+                        if (interrupt.Take()) controller.StopBatch(app::BatchController::StopKind::kFinish);
                       },
                       kInterruptPoll);
   const int status = PrintResults(controller.Rows(), staging, out);

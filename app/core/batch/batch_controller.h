@@ -67,8 +67,7 @@ class BatchController : public OutputCellsView {
   bool LoadEngineLibraries(const std::string& programFolder, const binding::VersionSource& versions);
 
   // For a caller that names the outputs' files and decides what becomes of them itself (the
-  // command line's catalogue mode): from now on rows write straight to their output names, and
-  // Stop ends the jobs at a safe point with their trailers (StopJobs), keeping what they wrote.
+  // command line's catalogue mode): from now on rows write straight to their output names.
   void LeaveOutputsToCaller() { outputsLeftToCaller_ = true; }
 
   // The source list.
@@ -92,6 +91,15 @@ class BatchController : public OutputCellsView {
   void ButtonClearClick();
   void CheckAllItems1Click();
   void UncheckAllItems1Click();
+
+  // The batch itself, which the buttons below run after their questions and a front end without
+  // buttons runs directly. ConvertCheckedRows converts the checked rows; false, with the reason
+  // shown, when the batch cannot begin (no rows, no output folder). StopBatch ends it: kFinish
+  // lets each running job end its output at a safe point with its trailer (StopJobs), kAbandon
+  // ends the jobs at once and throws their outputs away (AbandonJobs).
+  enum class StopKind { kFinish, kAbandon };
+  bool ConvertCheckedRows();
+  void StopBatch(StopKind kind);
 
   // Batch handlers. A batch ends with "All Conversions Completed" when every row it converted is
   // done, otherwise with "2 of 3 conversions completed. 1 failed." as a warning; one the user

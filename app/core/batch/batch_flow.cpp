@@ -49,7 +49,11 @@ std::string ProgressCellText(const SourceRow& row) {
 }  // namespace
 
 void BatchController::ButtonConvertClick() {
-  if (addingFiles_ || converting_) return;
+  ConvertCheckedRows();
+}
+
+bool BatchController::ConvertCheckedRows() {
+  if (addingFiles_ || converting_) return false;
   view_.StopPreview();
   for (int row = 0; row < RowCount(); ++row) {
     rows_[row].Job = -1;
@@ -58,18 +62,18 @@ void BatchController::ButtonConvertClick() {
   }
   if (rows_.empty()) {
     view_.ShowInformation("Please Add Files To Convert!");
-    return;
+    return false;
   }
   if (main_.EditOutputFolder.empty()) {
     view_.ShowInformation("Please select an output folder!");
     ButtonBrowseForFolderClick();
-    return;
+    return false;
   }
   if (!DirectoryExists(Trim(main_.EditOutputFolder))) {
     view_.ShowInformation("The output folder \"" + main_.EditOutputFolder +
                           "\"\n\rdoes not exist or has been deleted!\n\rPlease choose a new output folder.");
     ButtonBrowseForFolderClick();
-    return;
+    return false;
   }
   converting_ = true;
   currentRow_ = -1;
@@ -88,9 +92,10 @@ void BatchController::ButtonConvertClick() {
   if (transcoder_->JobCount() == 0) {
     // Every row was refused: no end of the batch will come from the engine.
     BatchEnded(engineRun_);
-    return;
+    return true;
   }
   transcoder_->StartJobs(atOnce);
+  return true;
 }
 
 void BatchController::SubmitRow(int row) {
@@ -299,9 +304,14 @@ void BatchController::ButtonStopConvertClick() {
     transcoder_->ResumeJobs();
     return;
   }
-  stopRequested_ = true;
   // The window throws the stopped rows' outputs away: their jobs need not finish them.
-  if (outputsLeftToCaller_) {
+  StopBatch(StopKind::kAbandon);
+}
+
+void BatchController::StopBatch(StopKind kind) {
+  if (!converting_) return;
+  stopRequested_ = true;
+  if (kind == StopKind::kFinish) {
     transcoder_->StopJobs();
   } else {
     transcoder_->AbandonJobs();
