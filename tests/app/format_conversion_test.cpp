@@ -1,5 +1,6 @@
 // Every output format, with the defaults its profile selects, converts a generated clip through
-// the controller and the real engine; the output is decoded again in full. The table says what
+// the controller and the real engine, in this process and in a (confined) worker process as the
+// window runs it; the output is decoded again in full. The table says what
 // each format's defaults make of the clip (640x480, 44100 Hz stereo, one second). No default
 // profile fails: none preselects the size Auto, and the engine takes every encoder name of the
 // mappings (the retired AAC and AMR names through its aliases).
@@ -10,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "component_test_util.h"
 #include "core/additional_options.h"
@@ -97,7 +99,12 @@ const FormatCase kFormats[] = {
 };
 // clang-format on
 
-class FormatConversionTest : public ::testing::TestWithParam<FormatCase> {
+struct ConversionCase {
+  FormatCase format;
+  bool inWorker;
+};
+
+class FormatConversionTest : public ::testing::TestWithParam<ConversionCase> {
  protected:
   quorbel::testing::ScratchFolder folder;
   MainSettings main;
@@ -107,8 +114,9 @@ class FormatConversionTest : public ::testing::TestWithParam<FormatCase> {
 };
 
 TEST_P(FormatConversionTest, DefaultProfileConvertsTheClip) {
-  const FormatCase& c = GetParam();
+  const FormatCase& c = GetParam().format;
   ASSERT_TRUE(controller->LoadEngineLibraries(""));
+  if (GetParam().inWorker) controller->Transcoder().SetWorkerProgram(QUORBEL_TEST_WORKER);
   ASSERT_TRUE(main.SelectOutputFormat(c.format));
   main.EditOutputFolder = folder.Path("");
   view.chosenFiles = {fixtures::Path(fixtures::Fixture::kSquare640x480)};
@@ -132,15 +140,24 @@ TEST_P(FormatConversionTest, DefaultProfileConvertsTheClip) {
   EXPECT_EQ(output.audio.frames > 0, *c.audioCodec != '\0');
 }
 
-std::string CaseName(const ::testing::TestParamInfo<FormatCase>& info) {
-  std::string name;
-  for (const char* p = info.param.format; *p != '\0' && *p != '('; ++p) {
+std::vector<ConversionCase> EveryFormatInBothModes() {
+  std::vector<ConversionCase> cases;
+  for (const bool inWorker : {false, true}) {
+    for (const FormatCase& format : kFormats) cases.push_back({format, inWorker});
+  }
+  return cases;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<ConversionCase>& info) {
+  std::string name = info.param.inWorker ? "Worker_" : "";
+  for (const char* p = info.param.format.format; *p != '\0' && *p != '('; ++p) {
     if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
   }
   return name + "_" + std::to_string(info.index);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFormat, FormatConversionTest, ::testing::ValuesIn(kFormats), CaseName);
+INSTANTIATE_TEST_SUITE_P(EveryFormat, FormatConversionTest, ::testing::ValuesIn(EveryFormatInBothModes()),
+                         CaseName);
 
 TEST(FormatTableTest, CoversEveryFormatOnce) {
   std::set<std::string> lines;
