@@ -17,7 +17,7 @@
 #include "core/additional_options.h"
 #include "core/batch/batch_controller.h"
 #include "core/main_settings.h"
-#include "decoded_streams.h"
+#include "expected_streams.h"
 #include "quorbel/fixtures.h"
 #include "scripted_view.h"
 
@@ -28,13 +28,7 @@ using ::testing::ElementsAre;
 
 struct FormatCase {
   const char* format;  // the output format list's line
-  // What the output decodes to; "" and 0 for a stream the output does not have.
-  const char* videoCodec;
-  int width;
-  int height;
-  const char* audioCodec;
-  int sampleRate;
-  int channels;
+  ExpectedStreams streams;
 };
 
 // clang-format off
@@ -129,15 +123,7 @@ TEST_P(FormatConversionTest, DefaultProfileConvertsTheClip) {
   EXPECT_THAT(view.messages, ElementsAre("All Conversions Completed"));
   const DecodedFile output = DecodeFile(row.OutputFile);
   ASSERT_TRUE(output.opened) << row.OutputFile;
-  EXPECT_EQ(output.video.codec, c.videoCodec);
-  EXPECT_EQ(output.video.width, c.width);
-  EXPECT_EQ(output.video.height, c.height);
-  EXPECT_EQ(output.audio.codec, c.audioCodec);
-  EXPECT_EQ(output.audio.sampleRate, c.sampleRate);
-  EXPECT_EQ(output.audio.channels, c.channels);
-  EXPECT_EQ(output.video.errors + output.audio.errors, 0);
-  EXPECT_EQ(output.video.frames > 0, *c.videoCodec != '\0');
-  EXPECT_EQ(output.audio.frames > 0, *c.audioCodec != '\0');
+  ExpectStreams(output, c.streams);
 }
 
 std::vector<ConversionCase> EveryFormatInBothModes() {

@@ -22,7 +22,7 @@
 #include "core/main_settings.h"
 #include "core/row_job.h"
 #include "core/setting_labels.h"
-#include "decoded_streams.h"
+#include "expected_streams.h"
 #include "options/record_options.h"
 #include "pipeline/run_setup.h"
 #include "pipeline/transcode_run.h"
@@ -157,10 +157,7 @@ TEST(SettingListsTest, AValueTheEncoderRefusesConvertsAtTheNearestAndTheRowSaysS
     const char* format;
     std::vector<std::pair<ListOf, const char*>> items;
     const char* logged;
-    const char* videoCodec;  // and the picture size, sample rate and channels the output decodes to
-    int width, height;
-    const char* audioCodec;
-    int sampleRate, channels;
+    testing::ExpectedStreams streams;
   } cases[] = {
       {"MP4 - MPEG4 Video (*.mp4)",
        {{&C::ComboSamplingRate, "54000 Hz"}},
@@ -232,14 +229,7 @@ TEST(SettingListsTest, AValueTheEncoderRefusesConvertsAtTheNearestAndTheRowSaysS
     EXPECT_NE(std::find(row.Log.begin(), row.Log.end(), c.logged), row.Log.end());
     const testing::DecodedFile output = testing::DecodeFile(row.OutputFile);
     ASSERT_TRUE(output.opened) << row.OutputFile;
-    EXPECT_EQ(output.video.codec, c.videoCodec);
-    EXPECT_EQ(output.video.width, c.width);
-    EXPECT_EQ(output.video.height, c.height);
-    EXPECT_EQ(output.audio.codec, c.audioCodec);
-    EXPECT_EQ(output.audio.sampleRate, c.sampleRate);
-    EXPECT_EQ(output.audio.channels, c.channels);
-    EXPECT_GT(output.audio.frames, 0);
-    EXPECT_EQ(output.video.errors + output.audio.errors, 0);
+    testing::ExpectStreams(output, c.streams);
   }
 }
 
