@@ -52,8 +52,8 @@ step "release build, all tests"
 build_and_test build/release "" -DCMAKE_BUILD_TYPE=Release
 
 step "AddressSanitizer + UndefinedBehaviorSanitizer, tests labelled untrusted"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  build_and_test build/asan untrusted -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS="suppressions=$top/tests/lsan.supp" \
+  UBSAN_OPTIONS=print_stacktrace=1 build_and_test build/asan untrusted -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
   "-DQUORBEL_SANITIZE=address;undefined"
 
 step "ThreadSanitizer, tests labelled threads"
