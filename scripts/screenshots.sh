@@ -18,5 +18,5 @@ cmake --build "$build" -j"$(nproc)" --target quorbel quorbel-screenshots >&2
 
 mkdir -p "$top/docs/screenshots"
 # A screen larger than the window, a common DPI, and the desktop's default UI font.
-xvfb-run -a -s "-screen 0 1280x900x24 -dpi 96" \
+"$top/scripts/with-xvfb.sh" -screen 0 1280x900x24 -dpi 96 -- \
   "$build/tests/window/quorbel-screenshots" "$top/docs/screenshots" "$samples"

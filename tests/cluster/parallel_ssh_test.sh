@@ -18,10 +18,10 @@ require parallel ssh ssh-keygen rsync sshd
 # sshd starts itself anew for each connection: it wants its absolute path.
 sshd=$(command -v sshd)
 
-# sshd insists on its privilege separation folder, which only its service would make.
+# sshd insists on its privilege separation folder, which only its service would make. It stays:
+# another sshd (another run of this test, the machine's own) may be using it by then.
 if [ ! -d /run/sshd ] && [ "$(id -u)" = 0 ]; then
-  mkdir -m 755 /run/sshd
-  cleanup_steps+=('rmdir /run/sshd')
+  mkdir -p -m 755 /run/sshd
 fi
 
 ssh_dir=$work/ssh
@@ -64,6 +64,10 @@ AcceptEnv QUORBEL_NODE
 SetEnv HOME=$nodes
 ForceCommand $ssh_dir/node-session
 EOF
+# A socket's path has at most 107 bytes and ssh adds 17 while it makes one: the connections' sockets
+# live in a short folder of their own, wherever TMPDIR puts $work.
+connections=$(mktemp -d /tmp/quorbel-ssh.XXXXXX)
+cleanup_steps+=("rm -rf $connections")
 cat >"$ssh_dir/config" <<EOF
 Host node1
   SetEnv QUORBEL_NODE=node1
@@ -82,7 +86,7 @@ Host *
   LogLevel ERROR
   # One connection per node, its sessions multiplexed, as parallel's --controlmaster would.
   ControlMaster auto
-  ControlPath $ssh_dir/connection-%n
+  ControlPath $connections/%n
   ControlPersist 60
 EOF
 ssh_command=(ssh -F "$ssh_dir/config")

@@ -12,10 +12,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 stage_installation "$build" "$work"
+# The X server's starter, outside the trees that are hidden.
+cp "$source/scripts/with-xvfb.sh" "$work/"
 
 cat >"$work/session.sh" <<'EOF_SESSION'
 #!/usr/bin/env bash
-# Runs inside xvfb-run with the trees hidden: $1 the prefix, $2 the work folder.
+# Runs on the X server with the trees hidden: $1 the prefix, $2 the work folder.
 set -euo pipefail
 prefix=$1 work=$2 log=$2/stderr.log
 fail() { echo "installed window test: $*" >&2; cat "$log" >&2; exit 1; }
@@ -48,5 +50,5 @@ wait "$pid" || fail "the program ended with status $?"
 EOF_SESSION
 chmod +x "$work/session.sh"
 
-hidden "$build" "$source" xvfb-run -a -s "-screen 0 1280x1024x24" "$work/session.sh" "$prefix" "$work"
+hidden "$build" "$source" "$work/with-xvfb.sh" -screen 0 1280x1024x24 -- "$work/session.sh" "$prefix" "$work"
 echo "installed window test: registered the installed WMV Parser, opened the installed help"

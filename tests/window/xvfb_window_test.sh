@@ -6,6 +6,7 @@
 #   xvfb_window_test.sh QUORBEL QUORBEL_CLI FIXTURE_DIR
 set -euo pipefail
 program=$1 cli=$2 fixtures=$3
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -23,7 +24,7 @@ EOF
 
 cat >"$work/session.sh" <<'EOF'
 #!/usr/bin/env bash
-# Runs inside xvfb-run: $1 program, $2 log, then the files to list.
+# Runs on the X server: $1 program, $2 log, then the files to list.
 set -euo pipefail
 program=$1 log=$2
 shift 2
@@ -55,7 +56,7 @@ wait "$pid" || fail "the program ended with status $?"
 EOF
 chmod +x "$work/session.sh"
 
-xvfb-run -a -s "-screen 0 1280x1024x24" "$work/session.sh" "$program" "$work/stderr.log" \
+"$here/../../scripts/with-xvfb.sh" -screen 0 1280x1024x24 -- "$work/session.sh" "$program" "$work/stderr.log" \
   "$fixtures/avi_mpeg4_mp3.avi" "$fixtures/wav_pcm_s16le.wav"
 
 # Both files were converted, into the stored folder, and the outputs read back.
