@@ -13,8 +13,11 @@ namespace {
 constexpr AVRational kHundredNanoseconds = {1, 10'000'000};
 
 // The packet of a sample: the splitter's own by reference, else a copy of the bytes with the
-// sample's time and key flag.
-PacketPtr PacketOf(IMediaSample* sample) {
+// sample's time and key flag. A splitter's samples come in decoding order with the container's
+// times, which follow that order (ASF stores them so): for a codec that shows pictures in
+// another order (B-frames) the time is only the decoding time, and the decoder gives each
+// picture its time as it puts it out, as for the libraries' own demuxer's packets.
+PacketPtr PacketOf(IMediaSample* sample, bool reorderingCodec) {
   PacketPtr packet = MakePacket();
   if (!packet) return packet;
   ComPtr<ILibrarySample> library;
@@ -34,14 +37,25 @@ PacketPtr PacketOf(IMediaSample* sample) {
   REFERENCE_TIME start = 0;
   REFERENCE_TIME end = 0;
   const HRESULT timed = sample->GetTime(&start, &end);
-  packet->pts = SUCCEEDED(timed) ? start : AV_NOPTS_VALUE;
-  packet->dts = AV_NOPTS_VALUE;
+  packet->dts = SUCCEEDED(timed) ? start : AV_NOPTS_VALUE;
+  packet->pts = reorderingCodec ? AV_NOPTS_VALUE : packet->dts;
   int64_t duration = 0;
   if (timed != S_OK || end < start || __builtin_sub_overflow(end, start, &duration)) duration = 0;
   packet->duration = duration;
   packet->time_base = kHundredNanoseconds;
   if (sample->IsSyncPoint() == S_OK) packet->flags |= AV_PKT_FLAG_KEY;
   return packet;
+}
+
+// How long a frame lasts (100 ns; 0 when unknown): sound its samples at its rate, else its
+// packet's duration, else the distance from the frame before.
+int64_t LengthOf(const AVFrame& frame, int64_t start, int64_t previousStart) {
+  if (frame.nb_samples > 0 && frame.sample_rate > 0)
+    return av_rescale(frame.nb_samples, kHundredNanoseconds.den, frame.sample_rate);
+  if (frame.pkt_duration > 0) return frame.pkt_duration;
+  int64_t distance = 0;
+  if (previousStart == AV_NOPTS_VALUE || __builtin_sub_overflow(start, previousStart, &distance)) return 0;
+  return distance;
 }
 
 }  // namespace
@@ -75,7 +89,7 @@ HRESULT CDecoderInputPin::BreakConnect() {
 HRESULT CDecoderInputPin::Receive(IMediaSample* sample) {
   const HRESULT hr = CBaseInputPin::Receive(sample);
   if (hr != S_OK) return hr;
-  const PacketPtr packet = PacketOf(sample);
+  const PacketPtr packet = PacketOf(sample, decoder_->reorderingCodec_);
   if (packet) decoder_->Decode(packet.get());
   return S_OK;
 }
@@ -93,6 +107,7 @@ HRESULT CDecoderInputPin::BeginFlush() {
 
 HRESULT CDecoderInputPin::EndFlush() {
   if (decoder_->decoder_ != nullptr) decoder_->decoder_->Flush();
+  decoder_->ForgetLastFrame();
   CBaseInputPin::EndFlush();
   return decoder_->output_.DeliverEndFlush();
 }
@@ -143,6 +158,9 @@ HRESULT CDecoderFilter::OpenDecoder(const AM_MEDIA_TYPE& type) {
   AVStream* stream = avformat_new_stream(context.get(), nullptr);
   if (stream == nullptr || !CodecParametersOf(type, *stream->codecpar)) return VFW_E_TYPE_NOT_ACCEPTED;
   stream->time_base = kHundredNanoseconds;
+  const AVCodecDescriptor* descriptor = avcodec_descriptor_get(stream->codecpar->codec_id);
+  reorderingCodec_ = descriptor != nullptr && (descriptor->props & AV_CODEC_PROP_REORDER) != 0;
+  ForgetLastFrame();
   frame_ = MakeFrame();
   if (!frame_) return E_OUTOFMEMORY;
   stream_.Adopt(std::move(context));
@@ -181,12 +199,25 @@ void CDecoderFilter::Decode(const AVPacket* packet) {
   }
 }
 
+void CDecoderFilter::ForgetLastFrame() {
+  lastStart_ = AV_NOPTS_VALUE;
+  lastLength_ = 0;
+}
+
 bool CDecoderFilter::DeliverFrame() {
   FramePtr delivered = MakeFrame();
   if (!delivered) return false;
   av_frame_move_ref(delivered.get(), frame_.get());
-  const int64_t start = delivered->best_effort_timestamp;
+  int64_t start = delivered->best_effort_timestamp;
   const int64_t duration = delivered->pkt_duration;
+  // A frame the decoder gives without a time (the picture a reordering decoder holds until it
+  // is drained, a block of sound the decoder did not match to a packet) follows the one before.
+  if (start == AV_NOPTS_VALUE && lastStart_ != AV_NOPTS_VALUE && lastLength_ > 0)
+    start = SaturatingAdd(lastStart_, lastLength_);
+  if (start != AV_NOPTS_VALUE) {
+    lastLength_ = LengthOf(*delivered, start, lastStart_);
+    lastStart_ = start;
+  }
   auto* sample = new CLibrarySample(std::move(delivered));
   if (start != AV_NOPTS_VALUE) {
     REFERENCE_TIME begin = start;

@@ -74,6 +74,8 @@ class CDecoderFilter final : public CBaseFilter {
   void Decode(const AVPacket* packet);
   // Sends frame_ downstream; false when downstream takes no more.
   bool DeliverFrame();
+  // After a flush the next frame's time does not follow the last one's.
+  void ForgetLastFrame();
 
   const bool video_;
   const int threads_;
@@ -84,7 +86,12 @@ class CDecoderFilter final : public CBaseFilter {
   // filter is active.
   media::InputSession stream_;
   media::Decoder* decoder_ = nullptr;
+  // The codec may show pictures in another order than it decodes them.
+  bool reorderingCodec_ = false;
   FramePtr frame_;
+  // The time and length of the last timed frame delivered (100 ns; the length 0 when unknown).
+  int64_t lastStart_ = AV_NOPTS_VALUE;
+  int64_t lastLength_ = 0;
 };
 
 }  // namespace quorbel::player

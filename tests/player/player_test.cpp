@@ -9,12 +9,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "media/input_session.h"
 #include "null_renderer.h"
 #include "player.h"
 #include "quorbel/fixtures.h"
+#include "quorbel/samples.h"
+#include "quorbel/timestamp_fixtures.h"
 
 namespace quorbel::player {
 namespace {
@@ -245,6 +249,117 @@ TEST_F(PlayerTest, FilesThatCannotPlayPlayNothingAndRaiseNothing) {
     player.Stop();
     EXPECT_FALSE(player.Play());
   }
+}
+
+// A renderer that keeps the stream time of every frame it presents and counts the frames
+// without a time that come after a timed one; it presents late frames too (a busy machine must
+// not make the lists differ).
+class TimeRecorder final : public CBaseRenderer {
+ public:
+  explicit TimeRecorder(bool video) : CBaseRenderer(u"Time Recorder", CLSID_NullRenderer), video_(video) {}
+  HRESULT CheckMediaType(const CMediaType* type) override {
+    return IsDecodedFrames(*type, video_) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+  }
+  bool DropsLateSamples() const override { return false; }
+  HRESULT DoRenderSample(IMediaSample* sample) override {
+    REFERENCE_TIME start = 0;
+    REFERENCE_TIME end = 0;
+    const bool timed = SUCCEEDED(sample->GetTime(&start, &end));
+    const std::lock_guard lock(mutex_);
+    if (timed) {
+      starts_.push_back(start);
+    } else if (!starts_.empty()) {
+      ++untimedAfterTimed_;
+    }
+    return S_OK;
+  }
+  std::vector<REFERENCE_TIME> Starts() {
+    const std::lock_guard lock(mutex_);
+    return starts_;
+  }
+  int UntimedAfterTimed() {
+    const std::lock_guard lock(mutex_);
+    return untimedAfterTimed_;
+  }
+
+ private:
+  const bool video_;
+  std::mutex mutex_;
+  std::vector<REFERENCE_TIME> starts_;
+  int untimedAfterTimed_ = 0;
+};
+
+class TimeRecorderFactory final : public RendererFactory {
+ public:
+  ComPtr<CBaseRenderer> MakeRenderer(bool video) override {
+    ComPtr<TimeRecorder>& recorder = video ? pictures : sound;
+    recorder = ComPtr<TimeRecorder>(new TimeRecorder(video));
+    return ComPtr<CBaseRenderer>(recorder.Get());
+  }
+  ComPtr<TimeRecorder> pictures;
+  ComPtr<TimeRecorder> sound;
+};
+
+// The stream times of the first `frames` pictures presented through each splitter (0: of every
+// picture, played to the end): both present the same times, each one frame period after the one
+// before however the file orders the pictures. No stream's times go back, and once a stream's
+// frames have times none comes without one (not the last picture, which the decoder gives out
+// only when drained, nor a block of sound the decoder gives without its packet's time).
+void ExpectTheSameTimesThroughEitherSplitter(const std::string& file, Registry withParser, size_t frames,
+                                             REFERENCE_TIME framePeriod) {
+  struct Splitter {
+    const char* name;
+    Registry registry;
+  };
+  const Splitter splitters[] = {{"WMV Parser", std::move(withParser)},
+                                {"Media Splitter", Registry("/nonexistent/registry")}};
+  std::vector<std::vector<REFERENCE_TIME>> presented;
+  for (const Splitter& splitter : splitters) {
+    SCOPED_TRACE(splitter.name);
+    TimeRecorderFactory renderers;
+    Player player(splitter.registry, renderers);
+    player.SetCodecThreads(1);  // see PlayerTest::MakePlayer
+    player.SetFileName(file);
+    ASSERT_TRUE(player.Play());
+    ASSERT_EQ(player.FilterNames().at(1), splitter.name);
+    ASSERT_TRUE(renderers.pictures && renderers.sound);
+    if (frames == 0) {
+      ASSERT_TRUE(player.WaitForEnd(kEndLimitMs));
+    } else {
+      for (int polls = 0; polls < 3000 && renderers.pictures->Starts().size() < frames; ++polls) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    player.Stop();
+    EXPECT_EQ(renderers.pictures->UntimedAfterTimed(), 0);
+    EXPECT_EQ(renderers.sound->UntimedAfterTimed(), 0);
+    for (const StreamReport& stream : player.Streams()) EXPECT_EQ(stream.stats.outOfOrder, 0);
+    std::vector<REFERENCE_TIME> starts = renderers.pictures->Starts();
+    if (frames != 0) {
+      ASSERT_GE(starts.size(), frames);
+      starts.resize(frames);
+    }
+    std::ostringstream offPeriod;
+    for (size_t index = 1; index < starts.size(); ++index) {
+      const REFERENCE_TIME step = starts[index] - starts[index - 1];
+      if (std::abs(step - framePeriod) > kUnitsPerMs)
+        offPeriod << " " << index << " (" << step / kUnitsPerMs << " ms)";
+    }
+    EXPECT_EQ(offPeriod.str(), "") << "pictures not one frame period after the one before";
+    presented.push_back(std::move(starts));
+  }
+  EXPECT_EQ(presented[0], presented[1]);
+}
+
+TEST_F(PlayerTest, ReorderedPicturesKeepTheirTimesThroughEitherSplitter) {
+  const std::string file = fixtures::Path(fixtures::TimestampFixture::kBFramesAsf);
+  ExpectTheSameTimesThroughEitherSplitter(file, RegistryWithWmvParser(), 0, kUnitsPerSecond / 25);
+}
+
+TEST_F(PlayerTest, RealReorderedPicturesKeepTheirTimesThroughEitherSplitter) {
+  const std::string file = fixtures::SamplePath("vc1_bframes_wma.wmv");
+  QUORBEL_SKIP_WITHOUT_SAMPLES(file);
+  ExpectTheSameTimesThroughEitherSplitter(file, RegistryWithWmvParser(), 60, kUnitsPerSecond / 30);
 }
 
 // An audio renderer for a device that still has `unplayed` to play after the end of stream.
