@@ -222,7 +222,7 @@ class WindowDesktopTest : public QObject {
   }
 
   // A batch that ends while the window is active sends nothing; one that ends while another
-  // window is active sends one notification; its action opens the output folder. The launcher
+  // window is active sends one notification, whose action opens the output folder. The launcher
   // entry shows each batch's progress and is cleared at its end, after the notification.
   void NotifiesTheEndWhileAnotherWindowIsActive() {
     ListedWindow test;
@@ -240,7 +240,7 @@ class WindowDesktopTest : public QObject {
     // every notification sent before it has too.
     QTRY_COMPARE(launcher_.Cleared(), 2);
     QCOMPARE(service_.received.size(), 1);
-    const StandInNotifications::Notification& notification = service_.received[0];
+    const StandInNotifications::Notification notification = service_.received[0];
     QCOMPARE(notification.summary, QStringLiteral("1 conversion failed"));
     QCOMPARE(notification.body, QStringLiteral("1 done, 1 failed, 0 stopped"));
     QCOMPARE(notification.appName, QStringLiteral("Quorbel"));
@@ -262,6 +262,16 @@ class WindowDesktopTest : public QObject {
     emit service_.ActionInvoked(notification.id + 1, QStringLiteral("open-folder"));  // not ours
     emit service_.ActionInvoked(notification.id, QStringLiteral("open-folder"));
     QTRY_COMPARE(test.dialogs.opened, QList<QUrl>{test.OutputFolderUrl()});
+
+    // Minimised counts as looking elsewhere, also when the window is the active one; the new
+    // notification replaces the last.
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.showMinimized();
+    QVERIFY(test.Convert());
+    QTRY_COMPARE(launcher_.Cleared(), 3);
+    QCOMPARE(service_.received.size(), 2);
+    QCOMPARE(service_.received[1].replacesId, notification.id);
   }
 
   // Without the service the end is only the window's message, and nothing is logged.
