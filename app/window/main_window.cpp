@@ -19,6 +19,7 @@
 #include <array>
 
 #include "about_box.h"
+#include "launcher_progress.h"
 #include "options_dialog.h"
 #include "preview_pane.h"
 #include "preview_player.h"
@@ -52,6 +53,7 @@ MainWindow::MainWindow(QSettings& preferences, UserDialogs& dialogs,
   BuildMenus();
   ConnectControls();
   ConnectView();
+  SetUpDesktop();
   aboutBox_ = new AboutBox(dialogs_, this);
   optionsDialog_ = new OptionsDialog(options_, this);
   connect(optionsDialog_, &OptionsDialog::MainSettingsChanged, this, &MainWindow::RefreshSettingLists);
@@ -164,8 +166,9 @@ void MainWindow::RefreshSettingLists() {
 void MainWindow::RefreshStatus() {
   progressBar1_->setValue(controller_->ProgressBarPosition());
   statusFileSize_->setText(QString::fromStdString(controller_->StatusFileSize()));
-  setWindowTitle(
-      QString::fromStdString(WindowTitle(controller_->Busy(), app::BatchPercent(controller_->Rows()))));
+  const int batchPercent = app::BatchPercent(controller_->Rows());
+  setWindowTitle(QString::fromStdString(WindowTitle(controller_->Busy(), batchPercent)));
+  launcher_->Show(controller_->Busy(), batchPercent);
 }
 
 void MainWindow::RefreshSelection() {

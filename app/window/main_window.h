@@ -24,10 +24,13 @@ class QProgressBar;
 class QSettings;
 class QTableView;
 class QTimer;
+class QUrl;
 
 namespace quorbel::window {
 
 class AboutBox;
+class DesktopNotifier;
+class LauncherProgress;
 class OptionsDialog;
 class PreviewPane;
 class SourceListModel;
@@ -48,6 +51,8 @@ struct WindowActions {
   QAction* removeAllItems = nullptr;
   QAction* playSelectedFile = nullptr;  // the preview's Play
   QAction* showDetails = nullptr;       // the selected row's reason and log
+  QAction* playOutputFile = nullptr;    // a done row's output, with the desktop's player
+  QAction* openOutputFolder = nullptr;  // with the desktop's file manager
   QAction* stop = nullptr;              // Esc: the Stop button
   QAction* removeRow = nullptr;         // Delete: the Remove button
 };
@@ -119,6 +124,13 @@ class MainWindow : public QMainWindow {
   // "Show Details": why the selected row failed (or could not be read) and what its job logged.
   void ShowRowDetails();
   bool AcceptsDrops() const;
+  // The notification at a batch's end, the launcher's progress, the output entries of the menu.
+  void SetUpDesktop();
+  void AnnounceBatchEnd(bool stoppedByUser);
+  void EnableOutputActions();
+  const app::SourceRow* SelectedSourceRow() const;
+  // Opens `location` with the desktop's program for it; `failure` is shown when none took it.
+  void OpenWithDesktop(const QUrl& location, const QString& failure);
 
   QSettings& preferences_;
   UserDialogs& dialogs_;
@@ -148,6 +160,8 @@ class MainWindow : public QMainWindow {
   QProgressBar* progressBar1_ = nullptr;
   OptionsDialog* optionsDialog_ = nullptr;
   AboutBox* aboutBox_ = nullptr;
+  DesktopNotifier* notifier_ = nullptr;
+  std::unique_ptr<LauncherProgress> launcher_;
 };
 
 }  // namespace quorbel::window

@@ -83,6 +83,9 @@ void MainWindow::BuildMenus() {
   popupMenu1_->addSeparator();
   actions_.playSelectedFile = AddAction(popupMenu1_, "Play Selected File");
   popupMenu1_->addSeparator();
+  actions_.playOutputFile = popupMenu1_->addAction(tr("Play Output File"));
+  actions_.openOutputFolder = popupMenu1_->addAction(tr("Open Output Folder"));
+  popupMenu1_->addSeparator();
   actions_.showDetails = popupMenu1_->addAction(tr("Show Details"));
 
   actions_.stop = new QAction(QStringLiteral("Stop"), this);
@@ -230,6 +233,7 @@ void MainWindow::ShowRowDetails() {
 void MainWindow::ShowPopupMenu(const QPoint& position) {
   // The menu does not pop up during a batch.
   if (!controller_->BatchControlsEnabled()) return;
+  EnableOutputActions();
   popupMenu1_->popup(sourceList_->viewport()->mapToGlobal(position));
 }
 

@@ -37,6 +37,7 @@ class WindowBatchView : public QObject, public app::BatchView {
   void StatusChanged() override { emit StatusUpdated(); }
   void ControlsEnabledChanged(bool enabled) override { emit BatchControlsEnabled(enabled); }
   void OutputFolderChanged() override { emit OutputFolderUpdated(); }
+  void BatchFinished(bool stoppedByUser) override { emit BatchEnded(stoppedByUser); }
 
  signals:
   void PreviewStopRequested();
@@ -46,6 +47,8 @@ class WindowBatchView : public QObject, public app::BatchView {
   void StatusUpdated();
   void BatchControlsEnabled(bool enabled);
   void OutputFolderUpdated();
+  // Before the batch's end message.
+  void BatchEnded(bool stoppedByUser);
 
  private:
   UserDialogs& dialogs_;

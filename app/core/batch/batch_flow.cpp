@@ -275,6 +275,8 @@ void BatchController::BatchEnded(uint64_t run) {
     // Checked just as the last job ended: it never joined the batch.
     if (rows_[row].State == RowState::kPending) SetRowState(row, RowState::kIdle);
   }
+  // Before the message, which waits for the user.
+  view_.BatchFinished(stopRequested_);
   // A batch the user stopped ends without the message.
   if (!stopRequested_) ReportBatchEnd();
   stopRequested_ = false;

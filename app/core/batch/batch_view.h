@@ -53,6 +53,9 @@ class BatchView {
   virtual void StatusChanged() {}
   // The batch controls were disabled or enabled (SetControlsEnabled).
   virtual void ControlsEnabledChanged(bool /*enabled*/) {}
+  // The batch has ended, its rows in their final states, before its end message (if any);
+  // `stoppedByUser`: Stop ended it.
+  virtual void BatchFinished(bool /*stoppedByUser*/) {}
   virtual void OutputFolderChanged() {}
 };
 
