@@ -163,9 +163,10 @@ class WindowStartTest : public QObject {
     QCOMPARE(EntryTexts(menus[1]->menu()), QStringList({"Set Additional Options"}));
     QCOMPARE(EntryTexts(menus[2]->menu()),
              QStringList({"Open HelpFile", "-", "Visit Our Website", "-", "About"}));
-    QCOMPARE(EntryTexts(test.window->PopupMenu1()),
-             QStringList({"Check All Items", "Uncheck All Items", "-", "Remove Selected Items",
-                          "Remove All Items", "-", "Play Selected File", "-", "Show Details"}));
+    QCOMPARE(
+        EntryTexts(test.window->PopupMenu1()),
+        QStringList({"Check All Items", "Uncheck All Items", "-", "Remove Selected Items", "Remove All Items",
+                     "-", "Play Selected File", "Large Preview", "-", "Show Details"}));
     const WindowActions& actions = test.window->Actions();
     QCOMPARE(actions.addFile->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
     QCOMPARE(actions.goConvert->shortcut(), QKeySequence(QStringLiteral("F5")));
