@@ -114,6 +114,10 @@ bool PreviewPane::eventFilter(QObject* watched, QEvent* event) {
     }
     return true;
   }
+  if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+    // The ring around the picture shows where the arrow keys go.
+    panelPlay_->setBackgroundRole(event->type() == QEvent::FocusIn ? QPalette::Highlight : QPalette::Dark);
+  }
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Left || key == Qt::Key_Right) {
