@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProxyStyle>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -29,7 +30,6 @@ class JumpingSliderStyle final : public QProxyStyle {
   int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                 QStyleHintReturn* returned) const override {
     if (hint == SH_Slider_AbsoluteSetButtons) return Qt::LeftButton;
-    if (hint == SH_Slider_PageSetButtons) return Qt::MiddleButton;
     return QProxyStyle::styleHint(hint, option, widget, returned);
   }
 };
@@ -78,12 +78,23 @@ PositionBar::PositionBar(GraphSeeker& seeker, QWidget* parent)
   // While the handle is held, the text shows where it would seek to.
   connect(slider_, &QSlider::sliderMoved, this, [this](int value) { ShowTime(value, slider_->maximum()); });
   connect(slider_, &QSlider::sliderReleased, this, [this] { SeekTo(slider_->value()); });
+  // A press puts the handle under the mouse before the slider counts as held.
+  slider_->installEventFilter(this);
   connect(slider_, &QSlider::valueChanged, this, [this](int value) {
-    if (!slider_->isSliderDown()) SeekTo(value);
+    if (!mouseHeld_ && !slider_->isSliderDown()) SeekTo(value);
   });
   connect(follow_, &QTimer::timeout, this, &PositionBar::Refresh);
   follow_->start(kFollowIntervalMs);
   Refresh();
+}
+
+bool PositionBar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == slider_ &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick ||
+       event->type() == QEvent::MouseButtonRelease)) {
+    mouseHeld_ = static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void PositionBar::SeekBy(REFERENCE_TIME step) {

@@ -31,6 +31,9 @@ class PositionBar : public QWidget {
   QSlider* Slider() const { return slider_; }
   QLabel* TimeText() const { return timeText_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void SeekTo(int milliseconds);
   QString TimeTextFor(int positionMs, int durationMs) const;
@@ -41,6 +44,7 @@ class PositionBar : public QWidget {
   QLabel* timeText_;
   QTimer* follow_;
   bool durationKnown_ = false;
+  bool mouseHeld_ = false;  // on the slider: its moves seek only when it is let go
 };
 
 }  // namespace quorbel::window

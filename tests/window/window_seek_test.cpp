@@ -1,7 +1,8 @@
 // The preview's position bar and the large preview, on an ASF file through the WMV Parser: the
-// slider and the time text follow playback, a click on the slider seeks, the picture's arrow keys
-// step 5 s (kept within the file), the bar is disabled during a batch; the large preview takes
-// the same playback, at the same position, and gives it back when it closes.
+// slider and the time text follow playback, a click on the slider seeks, a drag seeks where it is
+// let go, the picture's arrow keys step 5 s (kept within the file), the bar is disabled during a
+// batch; the large preview takes the same playback, at the same position, and gives it back when
+// it closes.
 #include <QAction>
 #include <QDir>
 #include <QLabel>
@@ -113,6 +114,19 @@ class WindowSeekTest : public QObject {
       QCOMPARE(test.TimeText(), QString::fromLatin1(step.text));
       QCOMPARE(test.Slider().value(), step.seconds * 1000);
     }
+    QCOMPARE(test.State(), player::Player::State::kPaused);
+
+    // A drag seeks where the handle is let go, not on the way; the text shows where it is.
+    QSlider& slider = test.Slider();
+    const int middle = slider.height() / 2;
+    QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(slider.width() / 4, middle));
+    QTest::mouseMove(&slider, QPoint(slider.width() / 2, middle));
+    QVERIFY(slider.isSliderDown());
+    QVERIFY(slider.value() > 5000 && slider.value() < 7000);
+    QCOMPARE(test.TimeText(), QStringLiteral("0:0%1 / 0:12").arg(slider.value() / 1000));
+    QCOMPARE(test.Position(), dshow::REFERENCE_TIME(0));
+    QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(slider.width() / 2, middle));
+    QCOMPARE(test.Position(), slider.value() * dshow::kUnitsPerMs);
     QCOMPARE(test.State(), player::Player::State::kPaused);
     // Play resumes from the new position.
     test.Click(test.Pane().ButtonPlay());
