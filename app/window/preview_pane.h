@@ -2,7 +2,7 @@
 // under it, and the Play, Pause and Stop buttons. The buttons stay enabled during a batch: the
 // preview's handlers refuse to act then. Left and Right seek 5 s while the picture has the
 // focus; a double click on it asks for the large preview, which takes the picture and the
-// controls into a window of its own until it closes.
+// controls into a window of its own until it closes (a double click there closes it too).
 #pragma once
 
 #include <QWidget>

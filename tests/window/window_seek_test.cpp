@@ -204,10 +204,15 @@ class WindowSeekTest : public QObject {
     QCOMPARE(test.Position(), paused);
     QCOMPARE(test.State(), player::Player::State::kPaused);
 
-    // The list's pop-up entry opens it too; Esc closes it.
+    // The list's pop-up entry opens it too; Esc closes it, and so does a double click on the
+    // picture there.
     test.window->Actions().largePreview->trigger();
     QVERIFY(test.Pane().Large() != nullptr);
     QTest::keyClick(test.Pane().Large(), Qt::Key_Escape);
+    QVERIFY(test.Pane().Large() == nullptr);
+    QTest::mouseDClick(video, Qt::LeftButton);
+    QVERIFY(test.Pane().Large() != nullptr);
+    QTest::mouseDClick(video, Qt::LeftButton);
     QVERIFY(test.Pane().Large() == nullptr);
     QVERIFY(test.Pane().isAncestorOf(video));
     QCOMPARE(test.Player().Engine().Loads(), loads);
