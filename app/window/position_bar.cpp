@@ -58,8 +58,9 @@ PositionBar::PositionBar(GraphSeeker& seeker, QWidget* parent)
       slider_(new QSlider(Qt::Horizontal, this)),
       timeText_(new QLabel(this)),
       follow_(new QTimer(this)) {
+  // Owned by the bar, so that it outlives the slider.
   auto* style = new JumpingSliderStyle();
-  style->setParent(slider_);
+  style->setParent(this);
   slider_->setStyle(style);
   slider_->setRange(0, 0);
   slider_->setSingleStep(kKeyStepMs);
