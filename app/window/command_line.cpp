@@ -32,6 +32,8 @@ constexpr const char* kHelp =
     "  Delete         removes the selected row\n"
     "  F1             the help, in the desktop's browser\n"
     "  Ctrl+Q         Exit: keeps the choices and ends at once\n"
+    "  Left, Right    on the preview's picture: 5 s back or on (a double click opens the large\n"
+    "                 preview)\n"
     "\n"
     "Files:\n"
     "  ~/.config/Tamsery/Quorbel.ini\n"

@@ -21,6 +21,7 @@
 #include "about_box.h"
 #include "launcher_progress.h"
 #include "options_dialog.h"
+#include "position_bar.h"
 #include "preview_pane.h"
 #include "preview_player.h"
 #include "setting_combo.h"
@@ -189,6 +190,7 @@ void MainWindow::SetBatchControlsEnabled(bool enabled) {
        {strip_.buttonAddFile, strip_.buttonClear, strip_.buttonRemove, strip_.buttonConvert,
         preview_->ButtonPlay(), preview_->ButtonPause(), preview_->ButtonStop()})
     button->setEnabled(enabled);
+  preview_->Position()->setEnabled(enabled);
   for (QMenu* menu : {menuFile_, menuOptions_, menuHelp_}) menu->menuAction()->setEnabled(enabled);
   // Their shortcuts too: a disabled menu alone does not stop them.
   for (QAction* action :

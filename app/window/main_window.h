@@ -50,6 +50,7 @@ struct WindowActions {
   QAction* removeSelectedItems = nullptr;
   QAction* removeAllItems = nullptr;
   QAction* playSelectedFile = nullptr;  // the preview's Play
+  QAction* largePreview = nullptr;      // the preview in a window of its own
   QAction* showDetails = nullptr;       // the selected row's reason and log
   QAction* playOutputFile = nullptr;    // a done row's output, with the desktop's player
   QAction* openOutputFolder = nullptr;  // with the desktop's file manager
@@ -121,6 +122,8 @@ class MainWindow : public QMainWindow {
   void RefreshSelection();
   void SetBatchControlsEnabled(bool enabled);
   void ShowPopupMenu(const QPoint& position);
+  // The large preview, playing the selected row's file when nothing is loaded yet.
+  void ShowLargePreview();
   // "Show Details": why the selected row failed (or could not be read) and what its job logged.
   void ShowRowDetails();
   bool AcceptsDrops() const;

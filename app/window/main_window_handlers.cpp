@@ -24,6 +24,7 @@
 #include "media_files.h"
 #include "options_dialog.h"
 #include "preview_pane.h"
+#include "preview_player.h"
 #include "setting_combo.h"
 #include "source_list_model.h"
 #include "user_dialogs.h"
@@ -82,6 +83,7 @@ void MainWindow::BuildMenus() {
   actions_.removeAllItems = AddAction(popupMenu1_, "Remove All Items");
   popupMenu1_->addSeparator();
   actions_.playSelectedFile = AddAction(popupMenu1_, "Play Selected File");
+  actions_.largePreview = popupMenu1_->addAction(tr("Large Preview"));
   popupMenu1_->addSeparator();
   actions_.playOutputFile = popupMenu1_->addAction(tr("Play Output File"));
   actions_.openOutputFolder = popupMenu1_->addAction(tr("Open Output Folder"));
@@ -166,6 +168,8 @@ void MainWindow::ConnectControls() {
   connect(actions_.playSelectedFile, &QAction::triggered, this,
           [this] { previewController_->ButtonPlayClick(); });
   connect(actions_.showDetails, &QAction::triggered, this, &MainWindow::ShowRowDetails);
+  connect(actions_.largePreview, &QAction::triggered, this, &MainWindow::ShowLargePreview);
+  connect(preview_, &PreviewPane::LargePreviewRequested, this, &MainWindow::ShowLargePreview);
   connect(preview_->ButtonPause(), &QToolButton::clicked, this,
           [this] { previewController_->ButtonPauseClick(); });
   connect(preview_->ButtonStop(), &QToolButton::clicked, this,
@@ -228,6 +232,13 @@ void MainWindow::ShowRowDetails() {
   for (const std::string& line : row.Log) text += QLatin1Char('\n') + QString::fromStdString(line);
   dialogs_.ShowText(this, tr("Details of %1").arg(QFileInfo(QString::fromStdString(row.Caption)).fileName()),
                     text);
+}
+
+void MainWindow::ShowLargePreview() {
+  // Nothing plays during a batch: its controls are disabled then, and so is this.
+  if (!controller_->BatchControlsEnabled()) return;
+  preview_->OpenLargePreview();
+  if (!preview_->MoviePlayer1()->Engine().Loaded()) previewController_->ButtonPlayClick();
 }
 
 void MainWindow::ShowPopupMenu(const QPoint& position) {

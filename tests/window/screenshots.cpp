@@ -1,8 +1,10 @@
 // quorbel-screenshots OUTDIR SAMPLE_DIR: PNG pictures of the real window for the README, made on
 // the X server it runs on (scripts/screenshots.sh runs it under Xvfb): the empty window, the window
-// with files listed, a file paused in the preview pane, the window during a conversion, the
-// "Additional Options" dialog, the About box, and a batch with a failed row: its end message and the
-// row's details. Every message is answered Yes; the conversion's progress is the engine's own.
+// with files listed, a file paused in the preview pane with its position bar, the large preview,
+// the window during a conversion, the "Additional Options" dialog, the About box, and a batch with
+// a failed row: its end message and the row's details. Every message is answered Yes; the
+// conversion's progress is the engine's own. The WMV Parser is registered in a scratch registry
+// first, so that the Windows Media file in the preview seeks.
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
@@ -12,17 +14,21 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QSettings>
+#include <QSlider>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <cstdio>
+#include <cstdlib>
 
 #include "window/about_box.h"
 #include "window/application_setup.h"
+#include "window/large_preview.h"
 #include "window/main_window.h"
 #include "window/options_dialog.h"
+#include "window/position_bar.h"
 #include "window/preview_pane.h"
 #include "window/preview_player.h"
 #include "window/setting_combo.h"
@@ -93,6 +99,11 @@ int main(int argc, char** argv) {
   const QDir samples(QString::fromLocal8Bit(argv[2]));
 
   QTemporaryDir scratch(QDir::temp().filePath(QStringLiteral("quorbel-XXXXXX")));
+  qputenv("QUORBEL_REGISTRY", scratch.filePath(QStringLiteral("registry")).toLocal8Bit());
+  if (std::system(QUORBEL_REG_SH " >/dev/null") != 0) {
+    std::fprintf(stderr, "screenshots: cannot register the WMV Parser\n");
+    return 1;
+  }
   const QString outputFolder = scratch.filePath(QStringLiteral("Converted"));
   QSettings preferences(scratch.filePath(QStringLiteral("Quorbel.ini")), QSettings::IniFormat);
   preferences.setValue(QStringLiteral("Output Folder"), outputFolder);
@@ -116,16 +127,35 @@ int main(int argc, char** argv) {
   window.SourceList()->selectRow(1);
   ok = Save(window, out, "window-files.png") && ok;
 
-  // The selected row's file in the preview pane: paused a second in.
+  // The Windows Media file in the preview pane: sought to a third of its length, played a second
+  // and paused.
+  window.SourceList()->selectRow(0);
   QTest::mouseClick(window.Preview()->ButtonPlay(), Qt::LeftButton);
+  QSlider* slider = window.Preview()->Position()->Slider();
+  QTest::qWait(500);
+  slider->setValue(slider->maximum() / 3);
   const quorbel::window::VideoWidget* video = window.Preview()->MoviePlayer1()->Video();
   QTest::qWait(1000);
   QTest::mouseClick(window.Preview()->ButtonPause(), Qt::LeftButton);
-  if (video->Frame().isNull()) {
-    std::fprintf(stderr, "screenshots: the preview shows no frame\n");
+  if (video->Frame().isNull() || slider->value() == 0) {
+    std::fprintf(stderr, "screenshots: the preview shows no frame or did not seek\n");
     ok = false;
   }
   ok = Save(window, out, "window-preview.png") && ok;
+
+  // The same playback in the large preview, a second on.
+  window.Actions().largePreview->trigger();
+  quorbel::window::LargePreview* large = window.Preview()->Large();
+  QTest::mouseClick(window.Preview()->ButtonPlay(), Qt::LeftButton);
+  if (large == nullptr || !QTest::qWaitForWindowExposed(large)) {
+    std::fprintf(stderr, "screenshots: the large preview did not open\n");
+    return 1;
+  }
+  QTest::qWait(1000);
+  QTest::mouseClick(window.Preview()->ButtonPause(), Qt::LeftButton);
+  QTest::qWait(300);
+  ok = Save(*large, out, "large-preview.png") && ok;
+  large->close();
   QTest::mouseClick(window.Preview()->ButtonStop(), Qt::LeftButton);
 
   // During the conversion: taken when the first progress report of the first row is shown.

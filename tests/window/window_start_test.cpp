@@ -165,8 +165,8 @@ class WindowStartTest : public QObject {
              QStringList({"Open HelpFile", "-", "Visit Our Website", "-", "About"}));
     QCOMPARE(EntryTexts(test.window->PopupMenu1()),
              QStringList({"Check All Items", "Uncheck All Items", "-", "Remove Selected Items",
-                          "Remove All Items", "-", "Play Selected File", "-", "Play Output File",
-                          "Open Output Folder", "-", "Show Details"}));
+                          "Remove All Items", "-", "Play Selected File", "Large Preview", "-",
+                          "Play Output File", "Open Output Folder", "-", "Show Details"}));
     const WindowActions& actions = test.window->Actions();
     QCOMPARE(actions.addFile->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
     QCOMPARE(actions.goConvert->shortcut(), QKeySequence(QStringLiteral("F5")));
