@@ -12,13 +12,13 @@ namespace quorbel::window {
 
 namespace {
 
-QToolButton* PreviewButton(QWidget* parent, const char* hint, const char* iconName,
+QToolButton* PreviewButton(QWidget* parent, const QString& hint, const char* iconName,
                            QStyle::StandardPixmap fallback) {
   auto* button = new QToolButton(parent);
   button->setIcon(ThemeIcon(iconName, fallback));
   button->setMinimumSize(31, 29);
   button->setFocusPolicy(Qt::StrongFocus);
-  SetHint(button, QString::fromLatin1(hint));
+  SetHint(button, hint);
   return button;
 }
 
@@ -31,15 +31,15 @@ PreviewPane::PreviewPane(QWidget* parent, com::Registry registry) : QWidget(pare
   panelPlay_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   panelPlay_->setAutoFillBackground(true);
   panelPlay_->setBackgroundRole(QPalette::Dark);
-  panelPlay_->setAccessibleName(QStringLiteral("Preview"));
+  panelPlay_->setAccessibleName(tr("Preview"));
   auto* slot = new QVBoxLayout(panelPlay_);
   slot->setContentsMargins(1, 1, 1, 1);
   moviePlayer1_ = new PreviewPlayer(panelPlay_, std::move(registry));
   slot->addWidget(moviePlayer1_);
 
-  buttonPlay_ = PreviewButton(this, "Play", "media-playback-start", QStyle::SP_MediaPlay);
-  buttonPause_ = PreviewButton(this, "Pause", "media-playback-pause", QStyle::SP_MediaPause);
-  buttonStop_ = PreviewButton(this, "Stop", "media-playback-stop", QStyle::SP_MediaStop);
+  buttonPlay_ = PreviewButton(this, tr("Play"), "media-playback-start", QStyle::SP_MediaPlay);
+  buttonPause_ = PreviewButton(this, tr("Pause"), "media-playback-pause", QStyle::SP_MediaPause);
+  buttonStop_ = PreviewButton(this, tr("Stop"), "media-playback-stop", QStyle::SP_MediaStop);
 
   auto* buttons = new QHBoxLayout();
   buttons->setSpacing(4);

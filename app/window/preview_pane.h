@@ -3,6 +3,7 @@
 // handlers refuse to act then.
 #pragma once
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include "com/registry.h"
@@ -15,6 +16,8 @@ namespace quorbel::window {
 class PreviewPlayer;
 
 class PreviewPane : public QWidget {
+  Q_DECLARE_TR_FUNCTIONS(quorbel::window::PreviewPane)
+
  public:
   // `registry`: where the player finds registered splitters.
   explicit PreviewPane(QWidget* parent = nullptr, com::Registry registry = com::Registry::Default());
