@@ -19,8 +19,16 @@ QString TranslationsFolder(const QString& programFolder) {
 }
 
 bool LoadProgramTranslation(QTranslator& translator, const QLocale& locale, const QString& programFolder) {
-  return translator.load(locale, QStringLiteral("quorbel"), QStringLiteral("_"),
-                         TranslationsFolder(programFolder));
+  const QString folder = TranslationsFolder(programFolder);
+  // The languages in the user's order. English, the code's own, has no file: it ends the search,
+  // so that "en:de" gives English, not German.
+  for (QString language : locale.uiLanguages()) {
+    language.replace(QLatin1Char('-'), QLatin1Char('_'));
+    if (language == QLatin1String("en") || language.startsWith(QLatin1String("en_"))) return false;
+    // Also tries the language without its country ("de_AT": "de").
+    if (translator.load(QStringLiteral("quorbel_") + language, folder)) return true;
+  }
+  return false;
 }
 
 void InstallTranslations(QCoreApplication& application, const QLocale& locale, const QString& programFolder) {

@@ -15,7 +15,8 @@ namespace quorbel::window {
 // the installed folder (share/quorbel/translations, relative to the program's folder).
 QString TranslationsFolder(const QString& programFolder);
 
-// Loads the program's translation for `locale` into `translator`; false when there is none.
+// Loads the program's translation for the first of `locale`'s languages that has one, unless
+// English comes first; false when the texts stay English.
 bool LoadProgramTranslation(QTranslator& translator, const QLocale& locale, const QString& programFolder);
 
 // Installs the program's and Qt's translations for `locale` in `application`, which owns them.

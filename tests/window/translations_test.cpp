@@ -145,6 +145,9 @@ TEST(TranslationsTest, HelpFollowsTheEnvironmentsLanguage) {
       {{QStringLiteral("LANG=de_DE.UTF-8"), QStringLiteral("LC_MESSAGES=fr_FR.UTF-8")}, french},
       {{QStringLiteral("LANG=es_ES.UTF-8"), QStringLiteral("LC_ALL=C.UTF-8")}, english},
       {{QStringLiteral("LANG=de_DE.UTF-8"), QStringLiteral("LANGUAGE=es:de")}, spanish},
+      {{QStringLiteral("LANG=de_DE.UTF-8"), QStringLiteral("LANGUAGE=it:fr")}, french},
+      {{QStringLiteral("LANG=de_DE.UTF-8"), QStringLiteral("LANGUAGE=en_GB:de")}, english},
+      {{QStringLiteral("LANG=en_US.UTF-8")}, english},
   };
   for (const auto& [environment, expected] : cases)
     EXPECT_EQ(HelpFirstLine(environment), expected) << environment.join(QLatin1Char(' ')).toStdString();
