@@ -2,8 +2,8 @@
 # Makes the PNG screenshots of the converter window shown in the README, under Xvfb, into
 # docs/screenshots/: the empty window, the window with files listed, a file in the preview pane
 # with its position bar, the large preview, during a conversion, the "Additional Options" dialog,
-# the About box, and a batch with a failed row (its end message and the row's details). Builds
-# what it needs in build/release.
+# the About box, a batch with a failed row (its end message and the row's details), and the window
+# in German. Builds what it needs in build/release.
 #   scripts/screenshots.sh [SAMPLE_DIR]   (default ../shared/samples beside the source tree)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)

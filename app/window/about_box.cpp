@@ -37,7 +37,7 @@ QIcon ProgramIcon() {
 AboutBox::AboutBox(UserDialogs& dialogs, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
-  setWindowTitle(QStringLiteral("About"));
+  setWindowTitle(tr("About"));
   setModal(true);
 
   auto* icon = new QLabel(this);
@@ -50,9 +50,8 @@ AboutBox::AboutBox(UserDialogs& dialogs, QWidget* parent)
   bold.setPointSizeF(bold.pointSizeF() * 1.5);
   name->setFont(bold);
   auto* version = new QLabel(QString::fromLatin1(config::kVersionText), this);
-  websiteLink_ =
-      Link(this, QStringLiteral("Visit our Website"), QUrl(QString::fromUtf8(config::kWebsiteUrl)), dialogs);
-  supportLink_ = Link(this, QStringLiteral("Contact Support Department"),
+  websiteLink_ = Link(this, tr("Visit our Website"), QUrl(QString::fromUtf8(config::kWebsiteUrl)), dialogs);
+  supportLink_ = Link(this, tr("Contact Support Department"),
                       QUrl(QStringLiteral("mailto:") + QString::fromUtf8(config::kSupportMail)), dialogs);
 
   auto* texts = new QVBoxLayout();

@@ -2,6 +2,7 @@
 // that starts a mail to the support address, and OK.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 
 class QLabel;
@@ -11,6 +12,8 @@ namespace quorbel::window {
 class UserDialogs;
 
 class AboutBox : public QDialog {
+  Q_DECLARE_TR_FUNCTIONS(quorbel::window::AboutBox)
+
  public:
   // The links open through `dialogs`, which must outlive the box.
   AboutBox(UserDialogs& dialogs, QWidget* parent);

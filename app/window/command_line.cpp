@@ -1,7 +1,11 @@
 #include "command_line.h"
 
+#include <QLocale>
+#include <QTranslator>
+#include <string>
 #include <string_view>
 
+#include "translations.h"
 #include "window_config.h"
 
 namespace quorbel::window {
@@ -10,7 +14,8 @@ namespace {
 
 // The layout follows the other programs' help: "Name:" headings over indented lists whose
 // descriptions line up, so that the manual page can be made from it.
-constexpr const char* kHelp =
+constexpr const char* kHelp = QT_TRANSLATE_NOOP(
+    "CommandLine",
     "Usage: quorbel [FILE...]\n"
     "\n"
     "Opens the converter window. Each FILE is listed as Add File lists it, with its video size,\n"
@@ -45,7 +50,16 @@ constexpr const char* kHelp =
     "                 Windows Media splitter, in the background at every start; under\n"
     "                 $XDG_DATA_HOME when that is set; $QUORBEL_REGISTRY names another file\n"
     "\n"
-    "Exit status: 0 when the window was closed; 1 when the media libraries could not be used.\n";
+    "Exit status: 0 when the window was closed; 1 when the media libraries could not be used.\n");
+
+// In the desktop's language; there is no application object yet, so the translation is asked
+// directly.
+std::string TranslatedHelp() {
+  QTranslator translator;
+  if (!LoadProgramTranslation(translator, QLocale::system(), RunningProgramFolder())) return kHelp;
+  const QString text = translator.translate("CommandLine", kHelp);
+  return text.isEmpty() ? std::string(kHelp) : text.toStdString();
+}
 
 }  // namespace
 
@@ -53,7 +67,7 @@ std::optional<int> AnswerInfoOption(int argc, const char* const* argv, std::ostr
   if (argc < 2) return std::nullopt;
   const std::string_view option = argv[1];
   if (option == "-h" || option == "--help") {
-    out << kHelp;
+    out << TranslatedHelp();
     return 0;
   }
   if (option == "--version") {

@@ -1,10 +1,12 @@
 // quorbel: the converter window. --help and --version are answered first, without a display.
-// Start-up in this order: the engine component in worker mode, the window (its libraries bound,
-// or the program ends with their message), the registration of the WMV Parser in the
-// background, the stored preferences, the window shown (the stored format's profile applied),
-// then the files given on the command line, added as Add File adds them.
+// Start-up in this order: the translations for the desktop's language, the engine component in
+// worker mode, the window (its libraries bound, or the program ends with their message), the
+// registration of the WMV Parser in the background, the stored preferences, the window shown (the
+// stored format's profile applied), then the files given on the command line, added as Add File
+// adds them.
 #include <QApplication>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSettings>
 #include <QStringList>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include "core/preferences.h"
 #include "main_window.h"
 #include "registration.h"
+#include "translations.h"
 #include "user_dialogs.h"
 #include "window_config.h"
 #include "window_engine.h"
@@ -35,6 +38,7 @@ int main(int argc, char** argv) {
   if (const auto status = quorbel::window::AnswerInfoOption(argc, argv, std::cout)) return *status;
   QApplication application(argc, argv);
   quorbel::window::SetUpApplication();
+  quorbel::window::InstallTranslations(application, QLocale::system(), QApplication::applicationDirPath());
 
   const std::unique_ptr<quorbel::window::UserDialogs> dialogs = MakeDialogs();
   const std::unique_ptr<QSettings> preferences = quorbel::app::OpenUserPreferences();

@@ -19,6 +19,7 @@
 #include <array>
 
 #include "about_box.h"
+#include "core_texts.h"
 #include "launcher_progress.h"
 #include "options_dialog.h"
 #include "position_bar.h"
@@ -96,7 +97,7 @@ void MainWindow::BuildLayout() {
   sourceList_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   sourceList_->setMinimumHeight(kListHeight);
   sourceList_->setContextMenuPolicy(Qt::CustomContextMenu);
-  sourceList_->setAccessibleName(QStringLiteral("Source files"));
+  sourceList_->setAccessibleName(tr("Source files"));
   QHeaderView* header = sourceList_->horizontalHeader();
   header->setHighlightSections(false);
   for (int columnIndex = 0; columnIndex < SourceListModel::kColumnCount; ++columnIndex)
@@ -136,7 +137,7 @@ void MainWindow::BuildLayout() {
 void MainWindow::BuildStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setSizeGripEnabled(true);
-  statusReady_ = new QLabel(QStringLiteral("Ready"), bar);
+  statusReady_ = new QLabel(tr("Ready"), bar);
   statusReady_->setAlignment(Qt::AlignCenter);
   statusReady_->setMinimumWidth(60);
   statusFileSize_ = new QLabel(bar);
@@ -145,7 +146,7 @@ void MainWindow::BuildStatusBar() {
   progressBar1_ = new QProgressBar(bar);
   progressBar1_->setRange(0, 100);
   progressBar1_->setMinimumWidth(350);
-  progressBar1_->setAccessibleName(QStringLiteral("Progress"));
+  progressBar1_->setAccessibleName(tr("Progress"));
   bar->addWidget(statusReady_);
   bar->addWidget(statusFileSize_);
   bar->addWidget(progressBar1_, 1);
@@ -166,7 +167,7 @@ void MainWindow::RefreshSettingLists() {
 
 void MainWindow::RefreshStatus() {
   progressBar1_->setValue(controller_->ProgressBarPosition());
-  statusFileSize_->setText(QString::fromStdString(controller_->StatusFileSize()));
+  statusFileSize_->setText(CoreText(controller_->StatusFileSize()));
   const int batchPercent = app::BatchPercent(controller_->Rows());
   setWindowTitle(QString::fromStdString(WindowTitle(controller_->Busy(), batchPercent)));
   launcher_->Show(controller_->Busy(), batchPercent);

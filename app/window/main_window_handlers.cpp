@@ -34,8 +34,8 @@ namespace quorbel::window {
 
 namespace {
 
-QAction* AddAction(QMenu* menu, const char* text, const QKeySequence& shortcut = {}) {
-  QAction* action = menu->addAction(QString::fromLatin1(text));
+QAction* AddAction(QMenu* menu, const QString& text, const QKeySequence& shortcut = {}) {
+  QAction* action = menu->addAction(text);
   action->setShortcut(shortcut);
   return action;
 }
@@ -59,30 +59,30 @@ void MainWindow::LoadPreferences() {
 }
 
 void MainWindow::BuildMenus() {
-  menuFile_ = menuBar()->addMenu(QStringLiteral("&File"));
-  actions_.addFile = AddAction(menuFile_, "Add File", QKeySequence(Qt::CTRL | Qt::Key_O));
-  actions_.goConvert = AddAction(menuFile_, "Go Convert", QKeySequence(Qt::Key_F5));
+  menuFile_ = menuBar()->addMenu(tr("&File"));
+  actions_.addFile = AddAction(menuFile_, tr("Add File"), QKeySequence(Qt::CTRL | Qt::Key_O));
+  actions_.goConvert = AddAction(menuFile_, tr("Go Convert"), QKeySequence(Qt::Key_F5));
   menuFile_->addSeparator();
-  actions_.exit = AddAction(menuFile_, "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+  actions_.exit = AddAction(menuFile_, tr("Exit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-  menuOptions_ = menuBar()->addMenu(QStringLiteral("&Options"));
-  actions_.setAdditionalOptions = AddAction(menuOptions_, "Set Additional Options");
+  menuOptions_ = menuBar()->addMenu(tr("&Options"));
+  actions_.setAdditionalOptions = AddAction(menuOptions_, tr("Set Additional Options"));
 
-  menuHelp_ = menuBar()->addMenu(QStringLiteral("&Help"));
-  actions_.openHelpFile = AddAction(menuHelp_, "Open HelpFile", QKeySequence(Qt::Key_F1));
+  menuHelp_ = menuBar()->addMenu(tr("&Help"));
+  actions_.openHelpFile = AddAction(menuHelp_, tr("Open HelpFile"), QKeySequence(Qt::Key_F1));
   menuHelp_->addSeparator();
-  actions_.visitOurWebsite = AddAction(menuHelp_, "Visit Our Website");
+  actions_.visitOurWebsite = AddAction(menuHelp_, tr("Visit Our Website"));
   menuHelp_->addSeparator();
-  actions_.about = AddAction(menuHelp_, "About");
+  actions_.about = AddAction(menuHelp_, tr("About"));
 
   popupMenu1_ = new QMenu(this);
-  actions_.checkAllItems = AddAction(popupMenu1_, "Check All Items");
-  actions_.uncheckAllItems = AddAction(popupMenu1_, "Uncheck All Items");
+  actions_.checkAllItems = AddAction(popupMenu1_, tr("Check All Items"));
+  actions_.uncheckAllItems = AddAction(popupMenu1_, tr("Uncheck All Items"));
   popupMenu1_->addSeparator();
-  actions_.removeSelectedItems = AddAction(popupMenu1_, "Remove Selected Items");
-  actions_.removeAllItems = AddAction(popupMenu1_, "Remove All Items");
+  actions_.removeSelectedItems = AddAction(popupMenu1_, tr("Remove Selected Items"));
+  actions_.removeAllItems = AddAction(popupMenu1_, tr("Remove All Items"));
   popupMenu1_->addSeparator();
-  actions_.playSelectedFile = AddAction(popupMenu1_, "Play Selected File");
+  actions_.playSelectedFile = AddAction(popupMenu1_, tr("Play Selected File"));
   actions_.largePreview = popupMenu1_->addAction(tr("Large Preview"));
   popupMenu1_->addSeparator();
   actions_.playOutputFile = popupMenu1_->addAction(tr("Play Output File"));
@@ -90,9 +90,9 @@ void MainWindow::BuildMenus() {
   popupMenu1_->addSeparator();
   actions_.showDetails = popupMenu1_->addAction(tr("Show Details"));
 
-  actions_.stop = new QAction(QStringLiteral("Stop"), this);
+  actions_.stop = new QAction(tr("Stop"), this);
   actions_.stop->setShortcut(QKeySequence(Qt::Key_Escape));
-  actions_.removeRow = new QAction(QStringLiteral("Remove"), this);
+  actions_.removeRow = new QAction(tr("Remove"), this);
   actions_.removeRow->setShortcut(QKeySequence(QKeySequence::Delete));
   addAction(actions_.stop);
   addAction(actions_.removeRow);

@@ -19,24 +19,23 @@ OptionsDialog::OptionsDialog(app::AdditionalOptions& options, QWidget* parent)
     : QDialog(parent,
               Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       options_(options) {
-  setWindowTitle(QStringLiteral("Additional Options"));
+  setWindowTitle(tr("Additional Options"));
   setModal(true);
   setMinimumSize(427, 313);
 
-  auto* videoGroup = new QGroupBox(QStringLiteral(" Video Options "), this);
+  auto* videoGroup = new QGroupBox(tr(" Video Options "), this);
   auto* video = new QFormLayout(videoGroup);
   comboLetterBox_ = new SettingCombo(options_.ComboLetterBox, videoGroup);
   comboAspectRatio4_ = new SettingCombo(options_.ComboAspectRatio4, videoGroup);
-  video->addRow(QStringLiteral("Video Zoom : "), comboLetterBox_);
-  video->addRow(QStringLiteral("Aspect Ratio : "), comboAspectRatio4_);
-  SetHint(comboLetterBox_, QStringLiteral("Video Zoom"));
-  SetHint(comboAspectRatio4_, QStringLiteral("Aspect Ratio"));
+  video->addRow(tr("Video Zoom : "), comboLetterBox_);
+  video->addRow(tr("Aspect Ratio : "), comboAspectRatio4_);
+  SetHint(comboLetterBox_, tr("Video Zoom"));
+  SetHint(comboAspectRatio4_, tr("Aspect Ratio"));
 
-  auto* generalGroup = new QGroupBox(QStringLiteral(" General Options "), this);
+  auto* generalGroup = new QGroupBox(tr(" General Options "), this);
   auto* general = new QGridLayout(generalGroup);
-  checkBoxOverWrite_ =
-      new QCheckBox(QStringLiteral("Overwrite Existing File With The Same Name"), generalGroup);
-  auto* spinLabel = new QLabel(QStringLiteral("Drop Down Items in Output Format List"), generalGroup);
+  checkBoxOverWrite_ = new QCheckBox(tr("Overwrite Existing File With The Same Name"), generalGroup);
+  auto* spinLabel = new QLabel(tr("Drop Down Items in Output Format List"), generalGroup);
   spinEdit1_ = new QSpinBox(generalGroup);
   spinEdit1_->setRange(app::AdditionalOptions::kMinDropDownItems, app::AdditionalOptions::kMaxDropDownItems);
   spinLabel->setBuddy(spinEdit1_);
@@ -54,7 +53,7 @@ OptionsDialog::OptionsDialog(app::AdditionalOptions& options, QWidget* parent)
   general->setColumnStretch(0, 1);
 
   auto* buttons = new QDialogButtonBox(this);
-  QPushButton* done = buttons->addButton(QStringLiteral("Done"), QDialogButtonBox::AcceptRole);
+  QPushButton* done = buttons->addButton(tr("Done"), QDialogButtonBox::AcceptRole);
   done->setDefault(true);
 
   auto* column = new QVBoxLayout(this);

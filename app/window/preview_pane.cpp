@@ -19,13 +19,13 @@ namespace {
 
 constexpr dshow::REFERENCE_TIME kKeySeek = 5 * dshow::kUnitsPerSecond;
 
-QToolButton* PreviewButton(QWidget* parent, const char* hint, const char* iconName,
+QToolButton* PreviewButton(QWidget* parent, const QString& hint, const char* iconName,
                            QStyle::StandardPixmap fallback) {
   auto* button = new QToolButton(parent);
   button->setIcon(ThemeIcon(iconName, fallback));
   button->setMinimumSize(31, 29);
   button->setFocusPolicy(Qt::StrongFocus);
-  SetHint(button, QString::fromLatin1(hint));
+  SetHint(button, hint);
   return button;
 }
 
@@ -39,7 +39,7 @@ PreviewPane::PreviewPane(QWidget* parent, com::Registry registry) : QWidget(pare
   panelPlay_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   panelPlay_->setAutoFillBackground(true);
   panelPlay_->setBackgroundRole(QPalette::Dark);
-  panelPlay_->setAccessibleName(QStringLiteral("Preview"));
+  panelPlay_->setAccessibleName(tr("Preview"));
   auto* slot = new QVBoxLayout(panelPlay_);
   slot->setContentsMargins(1, 1, 1, 1);
   moviePlayer1_ = new PreviewPlayer(panelPlay_, std::move(registry));
@@ -49,9 +49,9 @@ PreviewPane::PreviewPane(QWidget* parent, com::Registry registry) : QWidget(pare
   slot->addWidget(moviePlayer1_);
 
   position_ = new PositionBar(moviePlayer1_->Seeker(), controls_);
-  buttonPlay_ = PreviewButton(controls_, "Play", "media-playback-start", QStyle::SP_MediaPlay);
-  buttonPause_ = PreviewButton(controls_, "Pause", "media-playback-pause", QStyle::SP_MediaPause);
-  buttonStop_ = PreviewButton(controls_, "Stop", "media-playback-stop", QStyle::SP_MediaStop);
+  buttonPlay_ = PreviewButton(controls_, tr("Play"), "media-playback-start", QStyle::SP_MediaPlay);
+  buttonPause_ = PreviewButton(controls_, tr("Pause"), "media-playback-pause", QStyle::SP_MediaPause);
+  buttonStop_ = PreviewButton(controls_, tr("Stop"), "media-playback-stop", QStyle::SP_MediaStop);
 
   auto* buttons = new QHBoxLayout();
   buttons->setSpacing(4);

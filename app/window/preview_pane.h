@@ -5,6 +5,7 @@
 // controls into a window of its own until it closes (a double click there closes it too).
 #pragma once
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include "com/registry.h"

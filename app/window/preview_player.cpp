@@ -16,7 +16,7 @@ PreviewPlayer::PreviewPlayer(QWidget* parent, com::Registry registry)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(video_);
-  setAccessibleName(QStringLiteral("Preview player"));
+  setAccessibleName(tr("Preview player"));
 }
 
 PreviewPlayer::~PreviewPlayer() {

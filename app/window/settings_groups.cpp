@@ -15,9 +15,9 @@ namespace quorbel::window {
 
 namespace {
 
-SettingCombo* AddLabelledList(QGroupBox* group, QGridLayout* grid, int row, const char* label,
+SettingCombo* AddLabelledList(QGroupBox* group, QGridLayout* grid, int row, const QString& label,
                               app::SettingList& list) {
-  auto* caption = new QLabel(QString::fromLatin1(label), group);
+  auto* caption = new QLabel(label, group);
   auto* combo = new SettingCombo(list, group);
   combo->setMinimumWidth(150);
   combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -45,27 +45,28 @@ std::vector<SettingCombo*> SettingsGroups::Lists() const {
 
 SettingsGroups BuildSettingsGroups(QWidget* parent, app::SettingControls& lists) {
   SettingsGroups groups;
-  groups.videoGroup = new QGroupBox(QStringLiteral(" Video Settings "), parent);
+  groups.videoGroup = new QGroupBox(SettingsGroups::tr(" Video Settings "), parent);
   QGridLayout* video = GroupGrid(groups.videoGroup);
-  groups.comboVideoBitrate =
-      AddLabelledList(groups.videoGroup, video, 0, "Video Quality :", lists.ComboVideoBitrate);
-  groups.comboVideoCodec =
-      AddLabelledList(groups.videoGroup, video, 1, "Video Codec :", lists.ComboVideoCodec);
-  groups.comboVideoSize = AddLabelledList(groups.videoGroup, video, 2, "Video Size :", lists.ComboVideoSize);
-  groups.comboVideoFramerate =
-      AddLabelledList(groups.videoGroup, video, 3, "Framerate :", lists.ComboVideoFramerate);
+  groups.comboVideoBitrate = AddLabelledList(groups.videoGroup, video, 0,
+                                             SettingsGroups::tr("Video Quality :"), lists.ComboVideoBitrate);
+  groups.comboVideoCodec = AddLabelledList(groups.videoGroup, video, 1, SettingsGroups::tr("Video Codec :"),
+                                           lists.ComboVideoCodec);
+  groups.comboVideoSize =
+      AddLabelledList(groups.videoGroup, video, 2, SettingsGroups::tr("Video Size :"), lists.ComboVideoSize);
+  groups.comboVideoFramerate = AddLabelledList(groups.videoGroup, video, 3, SettingsGroups::tr("Framerate :"),
+                                               lists.ComboVideoFramerate);
   video->setRowStretch(4, 1);
 
-  groups.audioGroup = new QGroupBox(QStringLiteral(" Audio Settings "), parent);
+  groups.audioGroup = new QGroupBox(SettingsGroups::tr(" Audio Settings "), parent);
   QGridLayout* audio = GroupGrid(groups.audioGroup);
-  groups.comboAudioBitrate =
-      AddLabelledList(groups.audioGroup, audio, 0, "Audio  Quality : ", lists.ComboAudioBitrate);
-  groups.comboAudioCodec =
-      AddLabelledList(groups.audioGroup, audio, 1, "Audio Codec :", lists.ComboAudioCodec);
-  groups.comboAudioChannels =
-      AddLabelledList(groups.audioGroup, audio, 2, "Audio Channels :", lists.ComboAudioChannels);
-  groups.comboSamplingRate =
-      AddLabelledList(groups.audioGroup, audio, 3, "Sampling Rate :", lists.ComboSamplingRate);
+  groups.comboAudioBitrate = AddLabelledList(
+      groups.audioGroup, audio, 0, SettingsGroups::tr("Audio  Quality : "), lists.ComboAudioBitrate);
+  groups.comboAudioCodec = AddLabelledList(groups.audioGroup, audio, 1, SettingsGroups::tr("Audio Codec :"),
+                                           lists.ComboAudioCodec);
+  groups.comboAudioChannels = AddLabelledList(
+      groups.audioGroup, audio, 2, SettingsGroups::tr("Audio Channels :"), lists.ComboAudioChannels);
+  groups.comboSamplingRate = AddLabelledList(groups.audioGroup, audio, 3,
+                                             SettingsGroups::tr("Sampling Rate :"), lists.ComboSamplingRate);
   audio->setRowStretch(4, 1);
 
   auto* volume = new QVBoxLayout();
@@ -80,8 +81,9 @@ SettingsGroups BuildSettingsGroups(QWidget* parent, app::SettingControls& lists)
   groups.trackBar1->setTickPosition(QSlider::TicksBothSides);
   groups.trackBar1->setTickInterval(1);
   groups.trackBar1->setPageStep(1);
-  SetHint(groups.trackBar1, QStringLiteral("Volume"));
-  auto* volumeCaption = new QLabel(QStringLiteral("Volume"), groups.audioGroup);
+  const QString volumeText = SettingsGroups::tr("Volume");
+  SetHint(groups.trackBar1, volumeText);
+  auto* volumeCaption = new QLabel(volumeText, groups.audioGroup);
   QFont bold = volumeCaption->font();
   bold.setBold(true);
   volumeCaption->setFont(bold);

@@ -3,6 +3,7 @@
 // the hidden aspect-ratio list that mirrors the options dialog.
 #pragma once
 
+#include <QCoreApplication>
 #include <vector>
 
 class QGroupBox;
@@ -19,6 +20,10 @@ namespace quorbel::window {
 class SettingCombo;
 
 struct SettingsGroups {
+  // tr(): the texts' translation context.
+  Q_DECLARE_TR_FUNCTIONS(quorbel::window::SettingsGroups)
+
+ public:
   QGroupBox* videoGroup = nullptr;
   QGroupBox* audioGroup = nullptr;
   SettingCombo* comboVideoBitrate = nullptr;

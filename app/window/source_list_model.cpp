@@ -2,12 +2,20 @@
 
 #include <array>
 
+#include "core_texts.h"
+
 namespace quorbel::window {
 
 namespace {
 
 constexpr std::array<const char*, SourceListModel::kColumnCount> kCaptions = {
-    "File Name", "Video Size", "Frame Rate", "Duration", "Output", "Progress", "Frames"};
+    QT_TRANSLATE_NOOP("quorbel::window::SourceListModel", "File Name"),
+    QT_TRANSLATE_NOOP("quorbel::window::SourceListModel", "Video Size"),
+    QT_TRANSLATE_NOOP("quorbel::window::SourceListModel", "Frame Rate"),
+    QT_TRANSLATE_NOOP("quorbel::window::SourceListModel", "Duration"),
+    QT_TRANSLATE_NOOP("quorbel::window::SourceListModel", "Output"),
+    QT_TRANSLATE_NOOP("quorbel::window::SourceListModel", "Progress"),
+    QT_TRANSLATE_NOOP("quorbel::window::SourceListModel", "Frames")};
 
 }  // namespace
 
@@ -33,7 +41,8 @@ QVariant SourceListModel::data(const QModelIndex& index, int role) const {
         return QString::fromStdString(row.FailReason);
       [[fallthrough]];
     case Qt::DisplayRole:
-      return QString::fromStdString(column == 0 ? row.Caption : row.Cells[static_cast<size_t>(column - 1)]);
+      if (column == 0) return QString::fromStdString(row.Caption);
+      return CoreText(row.Cells[static_cast<size_t>(column - 1)]);
     case Qt::CheckStateRole:
       if (column == 0) return row.Checked ? Qt::Checked : Qt::Unchecked;
       return {};
@@ -60,7 +69,7 @@ Qt::ItemFlags SourceListModel::flags(const QModelIndex& index) const {
 
 QVariant SourceListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount) return {};
-  if (role == Qt::DisplayRole) return QString::fromLatin1(kCaptions[static_cast<size_t>(section)]);
+  if (role == Qt::DisplayRole) return tr(kCaptions[static_cast<size_t>(section)]);
   if (role == Qt::TextAlignmentRole) return section == 0 ? QVariant() : QVariant(Qt::AlignCenter);
   return {};
 }

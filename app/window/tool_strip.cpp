@@ -37,10 +37,10 @@ QIcon LargeIcon(const QIcon& icon, int size) {
   return QIcon(canvas);
 }
 
-QToolButton* LargeButton(QWidget* parent, const char* caption, const char* iconName,
+QToolButton* LargeButton(QWidget* parent, const QString& caption, const char* iconName,
                          QStyle::StandardPixmap fallback) {
   auto* button = new QToolButton(parent);
-  button->setText(QString::fromLatin1(caption));
+  button->setText(caption);
   // Larger with larger fonts, so that picture and caption keep their proportion.
   const int iconSize = std::max(kLargeIconSize, button->fontMetrics().height() * 2);
   button->setIcon(LargeIcon(ThemeIcon(iconName, fallback), iconSize));
@@ -83,11 +83,16 @@ ToolStrip BuildToolStrip(QWidget* parent, app::SettingList& outputFormats) {
   row->setContentsMargins(4, 4, 4, 4);
   row->setSpacing(2);
 
-  strip.buttonAddFile = LargeButton(strip.widget, "Add File", "list-add", QStyle::SP_FileDialogNewFolder);
-  strip.buttonRemove = LargeButton(strip.widget, "Remove", "list-remove", QStyle::SP_DialogDiscardButton);
-  strip.buttonClear = LargeButton(strip.widget, "Clear", "edit-clear-all", QStyle::SP_DialogResetButton);
-  strip.buttonStopConvert = LargeButton(strip.widget, "Stop", "process-stop", QStyle::SP_BrowserStop);
-  strip.buttonConvert = LargeButton(strip.widget, "Convert", "system-run", QStyle::SP_MediaPlay);
+  strip.buttonAddFile =
+      LargeButton(strip.widget, ToolStrip::tr("Add File"), "list-add", QStyle::SP_FileDialogNewFolder);
+  strip.buttonRemove =
+      LargeButton(strip.widget, ToolStrip::tr("Remove"), "list-remove", QStyle::SP_DialogDiscardButton);
+  strip.buttonClear =
+      LargeButton(strip.widget, ToolStrip::tr("Clear"), "edit-clear-all", QStyle::SP_DialogResetButton);
+  strip.buttonStopConvert =
+      LargeButton(strip.widget, ToolStrip::tr("Stop"), "process-stop", QStyle::SP_BrowserStop);
+  strip.buttonConvert =
+      LargeButton(strip.widget, ToolStrip::tr("Convert"), "system-run", QStyle::SP_MediaPlay);
   for (QToolButton* button : {strip.buttonAddFile, strip.buttonRemove, strip.buttonClear})
     row->addWidget(button);
   row->addWidget(Divider(strip.widget));
@@ -99,25 +104,25 @@ ToolStrip BuildToolStrip(QWidget* parent, app::SettingList& outputFormats) {
   auto* choices = new QGridLayout();
   choices->setHorizontalSpacing(6);
   choices->setVerticalSpacing(4);
-  auto* formatLabel = new QLabel(QStringLiteral("Output Format :"), strip.widget);
+  auto* formatLabel = new QLabel(ToolStrip::tr("Output Format :"), strip.widget);
   strip.comboOutputFormat = new SettingCombo(outputFormats, strip.widget);
   strip.comboOutputFormat->setMinimumWidth(275);
   strip.comboOutputFormat->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  SetHint(strip.comboOutputFormat, QStringLiteral("Choose Output Format"));
+  SetHint(strip.comboOutputFormat, ToolStrip::tr("Choose Output Format"));
   formatLabel->setBuddy(strip.comboOutputFormat);
 
-  auto* folderLabel = new QLabel(QStringLiteral("Output Folder :"), strip.widget);
+  auto* folderLabel = new QLabel(ToolStrip::tr("Output Folder :"), strip.widget);
   strip.editOutputFolder = new QLineEdit(strip.widget);
   strip.editOutputFolder->setReadOnly(true);
   strip.editOutputFolder->setMinimumWidth(226);
   strip.editOutputFolder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  SetHint(strip.editOutputFolder, QStringLiteral("Output Folder"));
+  SetHint(strip.editOutputFolder, ToolStrip::tr("Output Folder"));
   folderLabel->setBuddy(strip.editOutputFolder);
   strip.buttonBrowseForFolder = new QToolButton(strip.widget);
   strip.buttonBrowseForFolder->setIcon(ThemeIcon("folder-open", QStyle::SP_DirOpenIcon));
   strip.buttonBrowseForFolder->setMinimumSize(43, 29);
   strip.buttonBrowseForFolder->setFocusPolicy(Qt::StrongFocus);
-  SetHint(strip.buttonBrowseForFolder, QStringLiteral("Choose Output Folder"));
+  SetHint(strip.buttonBrowseForFolder, ToolStrip::tr("Choose Output Folder"));
 
   // Labels beside their controls, the folder's picker at the end of its row.
   choices->addWidget(formatLabel, 0, 0);

@@ -3,6 +3,7 @@
 // with its picker.
 #pragma once
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QString>
 #include <QStyle>
@@ -20,6 +21,10 @@ namespace quorbel::window {
 class SettingCombo;
 
 struct ToolStrip {
+  // tr(): the texts' translation context.
+  Q_DECLARE_TR_FUNCTIONS(quorbel::window::ToolStrip)
+
+ public:
   QWidget* widget = nullptr;
   QToolButton* buttonAddFile = nullptr;
   QToolButton* buttonRemove = nullptr;

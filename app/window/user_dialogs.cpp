@@ -15,8 +15,6 @@ namespace quorbel::window {
 
 namespace {
 
-const QString kTitle = QStringLiteral("Information");
-
 void WriteLine(const QString& kind, const QString& text) {
   QString line = MessageBoxText(text);
   line.replace(QLatin1Char('\n'), QStringLiteral(" / "));
@@ -33,7 +31,8 @@ QString MessageBoxText(const QString& text) {
 }
 
 void DesktopDialogs::Information(QWidget* parent, const QString& text) {
-  QMessageBox::information(parent, kTitle, MessageBoxText(text));
+  QMessageBox::information(parent, QCoreApplication::translate("UserDialogs", "Information"),
+                           MessageBoxText(text));
 }
 
 std::unique_ptr<QMessageBox> MakeWarningBox(QWidget* parent, const QString& text) {
@@ -62,7 +61,8 @@ void DesktopDialogs::Warning(QWidget* parent, const QString& text) {
 }
 
 bool DesktopDialogs::Question(QWidget* parent, const QString& text) {
-  return QMessageBox::question(parent, kTitle, MessageBoxText(text), QMessageBox::Yes | QMessageBox::No,
+  return QMessageBox::question(parent, QCoreApplication::translate("UserDialogs", "Information"),
+                               MessageBoxText(text), QMessageBox::Yes | QMessageBox::No,
                                QMessageBox::No) == QMessageBox::Yes;
 }
 

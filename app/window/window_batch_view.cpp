@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/batch/media_info_text.h"
+#include "core_texts.h"
 #include "media_files.h"
 #include "user_dialogs.h"
 
@@ -30,19 +31,19 @@ WindowBatchView::WindowBatchView(UserDialogs& dialogs, QWidget* window)
     : dialogs_(dialogs), window_(window) {}
 
 void WindowBatchView::ShowInformation(const std::string& text) {
-  dialogs_.Information(window_, QString::fromStdString(text));
+  dialogs_.Information(window_, CoreText(text));
 }
 
 void WindowBatchView::ShowWarning(const std::string& text) {
-  dialogs_.Warning(window_, QString::fromStdString(text));
+  dialogs_.Warning(window_, CoreText(text));
 }
 
 bool WindowBatchView::AskYesNo(const std::string& text) {
-  return dialogs_.Question(window_, QString::fromStdString(text));
+  return dialogs_.Question(window_, CoreText(text));
 }
 
 std::optional<std::string> WindowBatchView::BrowseForFolder(const std::string& headline) {
-  const QString folder = dialogs_.ExistingFolder(window_, QString::fromStdString(headline));
+  const QString folder = dialogs_.ExistingFolder(window_, CoreText(headline));
   if (folder.isEmpty()) return std::nullopt;
   return folder.toStdString();
 }

@@ -9,7 +9,8 @@
 #   - copied to a fresh prefix, the installation names no path of the build or source tree, and
 #     with both trees hidden the installed quorbel-cli converts a fixture (also through the
 #     installed worker program, --isolate), quorbel-play plays the output, and quorbel-regsvr and
-#     reg.sh register (and remove) the installed WMV Parser.
+#     reg.sh register (and remove) the installed WMV Parser, and quorbel --help speaks German
+#     with LANG=de_DE.UTF-8 (the installed translations).
 #   install_test.sh BUILD_DIR SOURCE_DIR FIXTURE
 set -euo pipefail
 build=$(cd "$1" && pwd -P) source=$(cd "$2" && pwd -P) fixture=$3
@@ -108,6 +109,9 @@ fail() { echo "install test: $*" >&2; exit 1; }
 export QUORBEL_REGISTRY="$work/registry"
 
 "$prefix/bin/quorbel" --version | grep -q '^quorbel ' || fail "quorbel --version"
+# The installed translations, found from the installed program.
+env -u LC_ALL -u LANGUAGE LANG=de_DE.UTF-8 "$prefix/bin/quorbel" --help | grep -qx 'Aufruf: quorbel \[DATEI...\]' ||
+  fail "quorbel --help is not in German with LANG=de_DE.UTF-8"
 mkdir "$work/out"
 "$prefix/bin/quorbel-cli" convert --format "MP4 - MPEG4 Video (*.mp4)" -d "$work/out" "$clip" ||
   fail "the installed quorbel-cli did not convert $clip"

@@ -1,16 +1,17 @@
 // quorbel-screenshots OUTDIR SAMPLE_DIR: PNG pictures of the real window for the README, made on
 // the X server it runs on (scripts/screenshots.sh runs it under Xvfb): the empty window, the window
 // with files listed, a file paused in the preview pane with its position bar, the large preview,
-// the window during a conversion, the "Additional Options" dialog, the About box, and a batch with
-// a failed row: its end message and the row's details. Every message is answered Yes; the
-// conversion's progress is the engine's own. The WMV Parser is registered in a scratch registry
-// first, so that the Windows Media file in the preview seeks.
+// the window during a conversion, the "Additional Options" dialog, the About box, a batch with a
+// failed row (its end message and the row's details), and the window in German with files listed.
+// Every message is answered Yes; the conversion's progress is the engine's own. The WMV Parser is
+// registered in a scratch registry first, so that the Windows Media file in the preview seeks.
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QSettings>
@@ -32,6 +33,7 @@
 #include "window/preview_pane.h"
 #include "window/preview_player.h"
 #include "window/setting_combo.h"
+#include "window/translations.h"
 #include "window/user_dialogs.h"
 #include "window/video_widget.h"
 
@@ -206,5 +208,27 @@ int main(int argc, char** argv) {
 
   ok = ShowAndSave(*window.OptionsWindow(), out, "options-dialog.png") && ok;
   ok = ShowAndSave(*window.About(), out, "about-box.png") && ok;
+  window.hide();
+
+  // The texts are set as the widgets are made: a window made after the German translation is
+  // installed speaks German. German texts are among the longest.
+  quorbel::window::InstallTranslations(application, QLocale(QLocale::German, QLocale::Germany),
+                                       QStringLiteral(QUORBEL_PROGRAM_DIR));
+  MainWindow german(preferences, dialogs);
+  if (!german.BindLibraries(QApplication::applicationDirPath())) return 1;
+  german.LoadPreferences();
+  german.resize(german.minimumSizeHint().expandedTo(QSize(880, 600)));
+  german.show();
+  if (!QTest::qWaitForWindowExposed(&german)) return 1;
+  // Active, as the first window was: its menus show their access keys then.
+  german.activateWindow();
+  if (!QTest::qWaitForWindowActive(&german))
+    std::fprintf(stderr, "screenshots: the German window is not active\n");
+  dialogs.files.clear();
+  for (const char* name : {"glass_wmv1_wmav2.wmv", "mpeg4_mp3.avi", "h263_amrnb.3gp", "pcm_s16be.au"})
+    dialogs.files << samples.absoluteFilePath(QString::fromLatin1(name));
+  QTest::mouseClick(german.Strip().buttonAddFile, Qt::LeftButton);
+  german.SourceList()->selectRow(1);
+  ok = Save(german, out, "window-german.png") && ok;
   return ok ? 0 : 1;
 }
