@@ -19,8 +19,7 @@ enum class OptionMapping {
   kAacDevice,  // AacDeviceMapping
 };
 
-// The mapping of a catalogue row. The iPod Video For TV and the three iPod Touch formats use
-// AacDeviceMapping, as the other iPod formats do.
+// The mapping of a catalogue row; kNone outside the catalogue.
 OptionMapping MappingForFormat(int typeNo);
 
 // A size text as the engine's frame size: the part before a "(", blanks removed ("176 x 144 (QCIF)"

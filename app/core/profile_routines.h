@@ -12,6 +12,8 @@ namespace quorbel::app::profiles {
 // Replaces the items of list and selects the item reading selected.
 void Fill(SettingList& list, ItemList items, std::string_view selected);
 void SelectStereoOriginal(SettingControls& controls);
+// Audio-only formats offer no video choice.
+void EmptyVideoLists(SettingControls& controls);
 
 // Containers and discs.
 void Profile3gp(SettingControls& controls);
