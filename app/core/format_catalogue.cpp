@@ -116,6 +116,21 @@ constexpr TheAVCodec kTable[] = {
     Row(F::kBlackBerry3gp, G::kOtherDevices, "BlackBerry 3GP Video (*.3gp)", "3GP", ProfileBlackBerry3gp),
     Row(F::kCreativeZenVision, G::kOtherDevices, "Creative Zen Vision (*.avi)", "AVI", ProfilePlayer640x480),
     Row(F::kIRiverPmp100, G::kOtherDevices, "iRiver PMP100 (*.avi)", "AVI", ProfilePlayer640x480),
+
+    Row(F::kMp4H264, G::kCurrentCodecs, "MP4 - H.264 Video (*.mp4)", "MP4", ProfileMp4H264,
+        M::kCurrentCodecs),
+    Row(F::kMp4Hevc, G::kCurrentCodecs, "MP4 - H.265/HEVC Video (*.mp4)", "MP4", ProfileMp4Hevc,
+        M::kCurrentCodecs),
+    Row(F::kWebmVp9, G::kCurrentCodecs, "WebM - VP9 Video (*.webm)", "WEBM", ProfileWebmVp9,
+        M::kCurrentCodecs),
+    Row(F::kMkvAv1, G::kCurrentCodecs, "MKV - AV1 Video (*.mkv)", "MKV", ProfileMkvAv1, M::kCurrentCodecs),
+    Row(F::kMkvCopyStreams, G::kCurrentCodecs, "MKV - Copy Streams (*.mkv)", "MKV", ProfileMkvCopyStreams,
+        M::kCurrentCodecs),
+    Row(F::kFlac, G::kCurrentCodecs, "FLAC - Free Lossless Audio (*.flac)", "FLAC", ProfileFlac,
+        M::kCurrentCodecs),
+    Row(F::kOpus, G::kCurrentCodecs, "OPUS - Opus Audio (*.opus)", "OPUS", ProfileOpus, M::kCurrentCodecs),
+    Row(F::kM4aAlac, G::kCurrentCodecs, "M4A - Apple Lossless Audio (*.m4a)", "M4A", ProfileM4aAlac,
+        M::kCurrentCodecs),
 };
 
 static_assert(std::size(kTable) == kFormatCount);

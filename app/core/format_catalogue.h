@@ -72,6 +72,15 @@ enum class FormatType : int {
   kBlackBerryMpeg4,
   kBlackBerryAvi,
   kBlackBerry3gp,
+  // Appended after the first 54, so that every earlier type number keeps its format.
+  kMp4H264,
+  kMp4Hevc,
+  kWebmVp9,
+  kMkvAv1,
+  kMkvCopyStreams,
+  kFlac,
+  kOpus,
+  kM4aAlac,
 };
 
 // The groups of the output format list, in display order; a separator line stands between two.
@@ -85,6 +94,7 @@ enum class FormatGroup : int {
   kZune,
   kPlayStation,
   kOtherDevices,
+  kCurrentCodecs,  // H.264, H.265, VP9, AV1, stream copy and the lossless and Opus audio formats
 };
 
 // Fills the setting lists with a format's items and selects its defaults.
@@ -100,8 +110,8 @@ struct TheAVCodec {
   std::optional<Disc> DiscKind;  // the disc the format authors for, if any
 };
 
-inline constexpr size_t kFormatCount = 54;
-inline constexpr size_t kOutputFormatLineCount = 62;
+inline constexpr size_t kFormatCount = 62;
+inline constexpr size_t kOutputFormatLineCount = 71;
 
 // 14 blanks and 41 dashes: the line between groups of the output format list.
 inline constexpr std::string_view SeparatorLine = "              -----------------------------------------";

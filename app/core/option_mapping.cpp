@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 #include "core/ascii.h"
+#include "core/current_codec_mapping.h"
 #include "core/disc_standard.h"
 #include "core/format_catalogue.h"
 #include "core/main_settings.h"
@@ -159,6 +160,8 @@ void ApplyProfileOptions(const MainSettings& main, TOutputOptions& options) {
       return AmrMapping(main.Controls, options);
     case OptionMapping::kAacDevice:
       return AacDeviceMapping(main.Controls, options);
+    case OptionMapping::kCurrentCodecs:
+      return CurrentCodecMapping(main.Controls, options);
     case OptionMapping::kNone:
       return;
   }

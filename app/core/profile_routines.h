@@ -58,4 +58,14 @@ void ProfileRa(SettingControls& controls);
 void ProfileWav(SettingControls& controls);
 void ProfileWma(SettingControls& controls);
 
+// Today's codecs (current_codec_lists.h names their items).
+void ProfileMp4H264(SettingControls& controls);
+void ProfileMp4Hevc(SettingControls& controls);
+void ProfileWebmVp9(SettingControls& controls);
+void ProfileMkvAv1(SettingControls& controls);
+void ProfileMkvCopyStreams(SettingControls& controls);
+void ProfileFlac(SettingControls& controls);
+void ProfileOpus(SettingControls& controls);
+void ProfileM4aAlac(SettingControls& controls);
+
 }  // namespace quorbel::app::profiles
