@@ -220,6 +220,27 @@ std::string CurrentCodecName(const ::testing::TestParamInfo<CurrentCodecCase>& i
 INSTANTIATE_TEST_SUITE_P(CurrentCodecs, CurrentCodecConversionTest, ::testing::ValuesIn(kCurrentCodecFormats),
                          CurrentCodecName);
 
+// A source of odd size kept at "Original Video Size": the encoders of 4:2:0 pictures that refuse
+// odd sizes get the even size above (a line in the row's log says so); VP9 takes it as it is.
+TEST(CurrentCodecConversionTest, AnOddSourceSizeIsMadeEvenWhereTheEncoderNeedsIt) {
+  const struct {
+    const char* format;
+    ExpectedStreams streams;
+  } cases[] = {
+      {"MP4 - H.264 Video (*.mp4)", {"h264", 322, 242, "aac", 48000, 2}},
+      {"MP4 - H.265/HEVC Video (*.mp4)", {"hevc", 322, 242, "aac", 48000, 2}},
+      {"WebM - VP9 Video (*.webm)", {"vp9", 321, 241, "opus", 48000, 2}},
+      {"MKV - AV1 Video (*.mkv)", {"av1", 322, 242, "opus", 48000, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    DefaultProfileRun run;
+    const DecodedFile output = run.Convert(c.format, fixtures::Fixture::kOddSize, false);
+    ASSERT_TRUE(output.opened) << run.outputFile;
+    ExpectStreams(output, c.streams);
+  }
+}
+
 TEST(FormatTableTest, CoversEveryFormatOnce) {
   std::set<std::string> lines;
   for (const FormatCase& c : kFormats) EXPECT_TRUE(lines.insert(c.format).second) << c.format;
