@@ -8,7 +8,12 @@ int FormatsCommand(const Arguments& args, std::ostream& out, std::ostream& err) 
     out << "Usage: quorbel-cli formats\n"
            "\n"
            "Lists the output formats in the order of the converter's list, with its separator lines.\n"
-           "Give a line, exactly as shown, to convert --format.\n";
+           "Give a line, exactly as shown, to convert --format. The last group holds today's codecs,\n"
+           "whose \"Video Quality\" offers constant-quality items (\"Good quality (CRF 23)\") besides\n"
+           "bit rates:\n";
+    for (const app::TheAVCodec& format : app::FormatCatalogue()) {
+      if (format.Group == app::FormatGroup::kCurrentCodecs) out << "  " << format.DisplayName << '\n';
+    }
     return 0;
   }
   if (!args.empty()) {

@@ -179,16 +179,8 @@ double RatioValue(const std::string& ratio) {
 }  // namespace
 
 std::optional<Disc> DiscOfFormat(int typeNo) {
-  switch (static_cast<FormatType>(typeNo)) {
-    case FormatType::kVideoCd:
-      return Disc::kVideoCd;
-    case FormatType::kSuperVideoCd:
-      return Disc::kSuperVideoCd;
-    case FormatType::kDvd:
-      return Disc::kDvd;
-    default:
-      return std::nullopt;
-  }
+  const TheAVCodec* format = FormatOfTypeNo(typeNo);
+  return format == nullptr ? std::nullopt : format->DiscKind;
 }
 
 void ApplyDiscStandard(Disc disc, std::string_view frameRateText, TOutputOptions& options) {

@@ -1,9 +1,16 @@
 // The output formats the converter offers: one TheAVCodec row per format, in the catalogue's own
-// order, and the 62 lines of the output format list with their separators, in display order.
+// order, and the lines of the output format list with their separators, in display order. Both
+// come from one table, whose row of a format holds everything about it: its line, group, file
+// tag, type number, profile and option mapping. A format is added there and nowhere else.
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string_view>
+
+#include "core/disc_standard.h"
+#include "core/option_mapping.h"
+#include "core/setting_controls.h"
 
 namespace quorbel::app {
 
@@ -65,16 +72,46 @@ enum class FormatType : int {
   kBlackBerryMpeg4,
   kBlackBerryAvi,
   kBlackBerry3gp,
+  // Appended after the first 54, so that every earlier type number keeps its format.
+  kMp4H264,
+  kMp4Hevc,
+  kWebmVp9,
+  kMkvAv1,
+  kMkvCopyStreams,
+  kFlac,
+  kOpus,
+  kM4aAlac,
 };
+
+// The groups of the output format list, in display order; a separator line stands between two.
+enum class FormatGroup : int {
+  kVideo,
+  kAudio,
+  kIPod,
+  kAppleTv,
+  kIPodTouch,
+  kIPhone,
+  kZune,
+  kPlayStation,
+  kOtherDevices,
+  kCurrentCodecs,  // H.264, H.265, VP9, AV1, stream copy and the lossless and Opus audio formats
+};
+
+// Fills the setting lists with a format's items and selects its defaults.
+using ProfileFiller = void (*)(SettingControls& controls);
 
 struct TheAVCodec {
   std::string_view DisplayName;  // the exact line of the output format list
   std::string_view FileTag;      // upper-case file-type tag; lower-cased, the output extension
-  int TypeNo;                    // selects the profile filler and the option mapping
+  int TypeNo;                    // the format's number; stored choices and callers name it so
+  FormatGroup Group;
+  ProfileFiller Profile;
+  OptionMapping Mapping;
+  std::optional<Disc> DiscKind;  // the disc the format authors for, if any
 };
 
-inline constexpr size_t kFormatCount = 54;
-inline constexpr size_t kOutputFormatLineCount = 62;
+inline constexpr size_t kFormatCount = 62;
+inline constexpr size_t kOutputFormatLineCount = 71;
 
 // 14 blanks and 41 dashes: the line between groups of the output format list.
 inline constexpr std::string_view SeparatorLine = "              -----------------------------------------";
@@ -90,5 +127,8 @@ bool IsSeparatorLine(std::string_view text);
 
 // The row whose DisplayName equals text exactly; nullptr when there is none.
 const TheAVCodec* FindFormat(std::string_view text);
+
+// The row of typeNo; nullptr outside the catalogue.
+const TheAVCodec* FormatOfTypeNo(int typeNo);
 
 }  // namespace quorbel::app

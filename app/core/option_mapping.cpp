@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
-#include <optional>
 #include <utility>
 
 #include "base/text.h"
 #include "core/ascii.h"
+#include "core/current_codec_mapping.h"
 #include "core/disc_standard.h"
 #include "core/format_catalogue.h"
 #include "core/main_settings.h"
@@ -76,27 +76,8 @@ bool IsAudioTag(std::string_view tag) {
 }  // namespace
 
 OptionMapping MappingForFormat(int typeNo) {
-  using F = FormatType;
-  switch (static_cast<F>(typeNo)) {
-    case F::k3gp:
-    case F::k3g2:
-      return OptionMapping::kAmr;
-    case F::kIPod:
-    case F::kIPodExtra:
-    case F::kIPodVideoForTv:
-    case F::kAppleTv:
-    case F::kAppleTvH264_320x240:
-    case F::kAppleTvH264_640x480:
-    case F::kAppleTvH264_1280x720:
-    case F::kIPodTouch:
-    case F::kIPodTouchExtra:
-    case F::kIPodTouchWideScreen:
-      return OptionMapping::kAacDevice;
-    default:
-      break;
-  }
-  return typeNo >= 0 && typeNo < static_cast<int>(kFormatCount) ? OptionMapping::kGeneral
-                                                                : OptionMapping::kNone;
+  const TheAVCodec* format = FormatOfTypeNo(typeNo);
+  return format == nullptr ? OptionMapping::kNone : format->Mapping;
 }
 
 std::string FrameSizeArgument(std::string_view text) {
@@ -172,14 +153,15 @@ void ApplyProfileOptions(const MainSettings& main, TOutputOptions& options) {
   switch (format == nullptr ? OptionMapping::kNone : MappingForFormat(format->TypeNo)) {
     case OptionMapping::kGeneral:
       GeneralMapping(main.Controls, main.OutputTag(), options);
-      if (const std::optional<Disc> disc = DiscOfFormat(format->TypeNo)) {
-        ApplyDiscStandard(*disc, main.Controls.ComboVideoFramerate.Text(), options);
-      }
+      if (format->DiscKind)
+        ApplyDiscStandard(*format->DiscKind, main.Controls.ComboVideoFramerate.Text(), options);
       return;
     case OptionMapping::kAmr:
       return AmrMapping(main.Controls, options);
     case OptionMapping::kAacDevice:
       return AacDeviceMapping(main.Controls, options);
+    case OptionMapping::kCurrentCodecs:
+      return CurrentCodecMapping(main.Controls, options);
     case OptionMapping::kNone:
       return;
   }

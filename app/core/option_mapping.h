@@ -1,5 +1,5 @@
 // How the texts selected in the setting lists become the fields of a job's TOutputOptions. Each
-// output format uses one of three mappings; codec texts map to the engine's encoder names.
+// output format uses one of four mappings; codec texts map to the engine's encoder names.
 #pragma once
 
 #include <string>
@@ -13,14 +13,14 @@ namespace quorbel::app {
 class MainSettings;
 
 enum class OptionMapping {
-  kNone,       // no format applied yet: the job gets only the volume and the aspect ratio
-  kGeneral,    // GeneralMapping
-  kAmr,        // AmrMapping
-  kAacDevice,  // AacDeviceMapping
+  kNone,           // no format applied yet: the job gets only the volume and the aspect ratio
+  kGeneral,        // GeneralMapping
+  kAmr,            // AmrMapping
+  kAacDevice,      // AacDeviceMapping
+  kCurrentCodecs,  // CurrentCodecMapping (current_codec_mapping.h)
 };
 
-// The mapping of a catalogue row. The iPod Video For TV and the three iPod Touch formats use
-// AacDeviceMapping, as the other iPod formats do.
+// The mapping of a catalogue row; kNone outside the catalogue.
 OptionMapping MappingForFormat(int typeNo);
 
 // A size text as the engine's frame size: the part before a "(", blanks removed ("176 x 144 (QCIF)"

@@ -12,6 +12,8 @@ namespace quorbel::app::profiles {
 // Replaces the items of list and selects the item reading selected.
 void Fill(SettingList& list, ItemList items, std::string_view selected);
 void SelectStereoOriginal(SettingControls& controls);
+// Audio-only formats offer no video choice.
+void EmptyVideoLists(SettingControls& controls);
 
 // Containers and discs.
 void Profile3gp(SettingControls& controls);
@@ -55,5 +57,15 @@ void ProfileOgg(SettingControls& controls);
 void ProfileRa(SettingControls& controls);
 void ProfileWav(SettingControls& controls);
 void ProfileWma(SettingControls& controls);
+
+// Today's codecs (current_codec_lists.h names their items).
+void ProfileMp4H264(SettingControls& controls);
+void ProfileMp4Hevc(SettingControls& controls);
+void ProfileWebmVp9(SettingControls& controls);
+void ProfileMkvAv1(SettingControls& controls);
+void ProfileMkvCopyStreams(SettingControls& controls);
+void ProfileFlac(SettingControls& controls);
+void ProfileOpus(SettingControls& controls);
+void ProfileM4aAlac(SettingControls& controls);
 
 }  // namespace quorbel::app::profiles

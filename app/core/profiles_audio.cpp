@@ -6,14 +6,14 @@
 
 namespace quorbel::app::profiles {
 
-namespace {
-
 void EmptyVideoLists(SettingControls& controls) {
   controls.ComboVideoCodec.Clear();
   controls.ComboVideoBitrate.Clear();
   controls.ComboVideoSize.Clear();
   controls.ComboVideoFramerate.Clear();
 }
+
+namespace {
 
 void FillAudioOnly(SettingControls& controls, std::string_view codec, std::string_view bitrate,
                    const ItemList& samplingRates, std::string_view samplingRate) {

@@ -87,7 +87,8 @@ void FillJobOutputOptions(const MainSettings& main, std::string_view videoSizeCe
   // Every value comes from a list the window offers, whatever the encoder: one it does not take is
   // encoded at the nearest it takes.
   options.FitToEncoder = true;
-  options.AudioVolume = main.VolumeLevel();
+  // Copied audio is not decoded, so no volume can apply to it (the engine refuses the pair).
+  if (options.AudioCodec != "copy") options.AudioVolume = main.VolumeLevel();
   switch (main.Controls.ComboAspectRatio.ItemIndex()) {
     case 1:
       options.FrameAspectRatio = "4:3";

@@ -35,10 +35,10 @@ TInputOptions RowInputOptions(const std::string& source);
 // positive ratio gives "1.3333".
 std::string AspectRatioOfVideoSize(std::string_view videoSizeCell);
 
-// Resets options and fills them for a row: the format's mapping, the volume, and the aspect
-// ratio chosen in the options dialog ("Original": the ratio of the row's "Video Size" cell),
-// which a disc format turns into the nearest shape its disc carries. The list values are fitted
-// to the encoders (FitToEncoder).
+// Resets options and fills them for a row: the format's mapping, the volume (not for copied
+// audio), and the aspect ratio chosen in the options dialog ("Original": the ratio of the row's
+// "Video Size" cell), which a disc format turns into the nearest shape its disc carries. The
+// list values are fitted to the encoders (FitToEncoder).
 // Throws ConversionError, as the mappings do, with options left at their defaults.
 void FillJobOutputOptions(const MainSettings& main, std::string_view videoSizeCell, TOutputOptions& options);
 

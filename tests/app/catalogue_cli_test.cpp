@@ -39,12 +39,22 @@ CommandRun Convert(const cli::Arguments& args) {
   return {status, out.str(), err.str()};
 }
 
-TEST(CatalogueCliTest, FormatsListsTheSixtyTwoLines) {
+// The list's lines, today's codecs after the first 62; the help names those.
+TEST(CatalogueCliTest, FormatsListsEveryLineAndItsHelpTheNewOnes) {
   const CommandRun run = Formats({});
   EXPECT_EQ(run.status, 0);
   std::string expected;
   for (const std::string_view line : OutputFormatLines()) expected += std::string(line) + "\n";
   EXPECT_EQ(run.out, expected);
+  const std::string newLines =
+      "iRiver PMP100 (*.avi)\n" + std::string(SeparatorLine) +
+      "\nMP4 - H.264 Video (*.mp4)\nMP4 - H.265/HEVC Video (*.mp4)\nWebM - VP9 Video (*.webm)\n"
+      "MKV - AV1 Video (*.mkv)\nMKV - Copy Streams (*.mkv)\nFLAC - Free Lossless Audio (*.flac)\n"
+      "OPUS - Opus Audio (*.opus)\nM4A - Apple Lossless Audio (*.m4a)\n";
+  EXPECT_THAT(run.out, ::testing::EndsWith(newLines));
+  const CommandRun help = Formats({"--help"});
+  EXPECT_THAT(help.out, HasSubstr("\n  MP4 - H.264 Video (*.mp4)\n"));
+  EXPECT_THAT(help.out, HasSubstr("\n  M4A - Apple Lossless Audio (*.m4a)\n"));
   EXPECT_EQ(Formats({"extra"}).status, 2);
 }
 

@@ -24,11 +24,13 @@ TEST(FormatCatalogue, FileTagIsTheUpperCasedExtensionOfTheDisplayName) {
 TEST(FormatCatalogue, KeepsItsOwnOrderWithAsfAmongTheAudioFormats) {
   // 3GPP; iPod, Apple TV, iPod Touch, iPhone; containers; audio; Zune ... BlackBerry.
   const std::vector<std::string> tags = {
-      "3GP", "3G2", "MP4", "MP4", "MP4", "MP4", "MP4", "MP4", "MP4", "MP4", "MP4", "MP4", "MP4", "MP4",
-      "MP4", "AVI", "AVI", "AVI", "AVI", "MOV", "MP4", "MPG", "MPG", "RM",  "WMV", "SWF", "FLV", "MPG",
-      "MPG", "VOB", "AAC", "ASF", "AU",  "M4A", "MP3", "OGG", "RA",  "WAV", "WMA", "MP2", "MP4", "WMV",
-      "MP4", "MP4", "MP4", "MP4", "MP4", "AVI", "AVI", "AVI", "AVI", "MP4", "AVI", "3GP"};
-  ASSERT_EQ(FormatCatalogue().size(), 54u);
+      "3GP", "3G2", "MP4", "MP4", "MP4", "MP4", "MP4", "MP4", "MP4", "MP4", "MP4", "MP4", "MP4", "MP4", "MP4",
+      "AVI", "AVI", "AVI", "AVI", "MOV", "MP4", "MPG", "MPG", "RM", "WMV", "SWF", "FLV", "MPG", "MPG", "VOB",
+      "AAC", "ASF", "AU", "M4A", "MP3", "OGG", "RA", "WAV", "WMA", "MP2", "MP4", "WMV", "MP4", "MP4", "MP4",
+      "MP4", "MP4", "AVI", "AVI", "AVI", "AVI", "MP4", "AVI", "3GP",
+      // Today's codecs, after the first 54 so that no stored type number changes its format.
+      "MP4", "MP4", "WEBM", "MKV", "MKV", "FLAC", "OPUS", "M4A"};
+  ASSERT_EQ(FormatCatalogue().size(), 62u);
   for (size_t i = 0; i < tags.size(); ++i) {
     EXPECT_EQ(FormatCatalogue()[i].FileTag, tags[i]) << i;
     EXPECT_EQ(FormatCatalogue()[i].TypeNo, static_cast<int>(i));
@@ -43,10 +45,10 @@ TEST(FormatCatalogue, KeepsItsOwnOrderWithAsfAmongTheAudioFormats) {
   EXPECT_EQ(FormatCatalogue()[53].DisplayName, "BlackBerry 3GP Video (*.3gp)");
 }
 
-TEST(OutputFormatLines, ShowEveryFormatOnceWithEightSeparators) {
+TEST(OutputFormatLines, ShowEveryFormatOnceWithNineSeparators) {
   const auto& lines = OutputFormatLines();
-  ASSERT_EQ(lines.size(), 62u);
-  const std::set<size_t> separators = {19, 29, 33, 38, 42, 46, 49, 55};  // 1-based display positions
+  ASSERT_EQ(lines.size(), 71u);
+  const std::set<size_t> separators = {19, 29, 33, 38, 42, 46, 49, 55, 63};  // 1-based display positions
   std::set<std::string_view> shown;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (separators.count(i + 1) != 0) {
@@ -58,10 +60,17 @@ TEST(OutputFormatLines, ShowEveryFormatOnceWithEightSeparators) {
     ASSERT_NE(row, nullptr) << lines[i];
     EXPECT_TRUE(shown.insert(row->DisplayName).second) << lines[i];
   }
-  EXPECT_EQ(shown.size(), 54u);
+  EXPECT_EQ(shown.size(), 62u);
   EXPECT_EQ(lines.front(), "3GP - Mobile Video Format (*.3gp)");
   EXPECT_EQ(lines[2], "ASF - Advance Streaming Format (*.asf)");
-  EXPECT_EQ(lines.back(), "iRiver PMP100 (*.avi)");
+  // A stored list position keeps its line: the new lines follow the first 62.
+  EXPECT_EQ(lines[61], "iRiver PMP100 (*.avi)");
+  const std::vector<std::string_view> appended(lines.begin() + 63, lines.end());
+  EXPECT_EQ(appended, (std::vector<std::string_view>{
+                          "MP4 - H.264 Video (*.mp4)", "MP4 - H.265/HEVC Video (*.mp4)",
+                          "WebM - VP9 Video (*.webm)", "MKV - AV1 Video (*.mkv)",
+                          "MKV - Copy Streams (*.mkv)", "FLAC - Free Lossless Audio (*.flac)",
+                          "OPUS - Opus Audio (*.opus)", "M4A - Apple Lossless Audio (*.m4a)"}));
 }
 
 TEST(OutputFormatLines, SeparatorIsFourteenBlanksAndFortyOneDashes) {

@@ -23,10 +23,13 @@ struct DecodedStream {
   int channels = 0;
   int64_t samples = 0;         // audio: in all decoded frames
   AVRational frameRate{0, 1};  // video: the stream's average rate, as the container gives it
+  std::string tag;             // the container's codec tag ("hvc1"); empty when it gives none
 };
 
 struct DecodedFile {
   bool opened = false;
+  std::string container;    // the demuxer's name
+  int64_t durationUs = -1;  // as the container reports it
   DecodedStream video;
   DecodedStream audio;
 };
@@ -44,6 +47,7 @@ struct StreamDecoder {
     const AVCodecParameters* parameters = file->streams[index]->codecpar;
     out.codec = avcodec_get_name(parameters->codec_id);
     out.frameRate = file->streams[index]->avg_frame_rate;
+    for (uint32_t tag = parameters->codec_tag; tag != 0; tag >>= 8) out.tag += static_cast<char>(tag & 0xff);
     result = &out;
     const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
     context.reset(codec != nullptr ? avcodec_alloc_context3(codec) : nullptr);
@@ -86,6 +90,8 @@ inline DecodedFile DecodeFile(const std::string& path) {
   InputFormatContextPtr file(raw);
   if (avformat_find_stream_info(file.get(), nullptr) < 0) return result;
   result.opened = true;
+  result.container = file->iformat->name;
+  result.durationUs = file->duration;
   detail::StreamDecoder video;
   detail::StreamDecoder audio;
   video.Open(file.get(), AVMEDIA_TYPE_VIDEO, result.video);

@@ -39,7 +39,7 @@ constexpr int kFirstSeparator = 18;
 constexpr int kVideoCdLine = 16;
 
 TEST_F(MainSettingsTest, StartsWithTheFirstLineAndEmptyLists) {
-  EXPECT_EQ(main.ComboOutputFormat.Count(), 62);
+  EXPECT_EQ(main.ComboOutputFormat.Count(), 71);
   EXPECT_EQ(main.ComboOutputFormat.ItemIndex(), 0);
   EXPECT_EQ(main.OutputFormatDropDownCount(), 25);
   EXPECT_EQ(main.LastFormatIndex(), 0);
@@ -57,9 +57,9 @@ TEST_F(MainSettingsTest, StartsWithTheFirstLineAndEmptyLists) {
 TEST_F(MainSettingsTest, FillOutputFormatsSetsTheLineCountAndSelectsTheFirstLine) {
   main.ComboOutputFormat.SetItemIndex(7);
   main.FillOutputFormats();
-  EXPECT_EQ(main.ComboOutputFormat.Count(), 62);
+  EXPECT_EQ(main.ComboOutputFormat.Count(), 71);
   EXPECT_EQ(main.ComboOutputFormat.ItemIndex(), 0);
-  EXPECT_EQ(main.OutputFormatDropDownCount(), 62);
+  EXPECT_EQ(main.OutputFormatDropDownCount(), 71);
 }
 
 TEST_F(MainSettingsTest, FormatChangeSetsTheTagTheCellsAndTheProfile) {

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/additional_options.h"
@@ -92,11 +93,13 @@ TEST(MappingForFormat, GivesEveryFormatAMapping) {
                                                                       "3G2 - Mobile Video Format (*.3g2)"}));
   EXPECT_EQ(byMapping[OptionMapping::kAacDevice].size(), 10u);
   EXPECT_EQ(byMapping[OptionMapping::kGeneral].size(), 42u);
+  EXPECT_EQ(byMapping[OptionMapping::kCurrentCodecs].size(), 8u);
   EXPECT_EQ(byMapping.count(OptionMapping::kNone), 0u);
   EXPECT_EQ(MappingForFormat(static_cast<int>(FormatType::kBlackBerry3gp)), OptionMapping::kGeneral);
   EXPECT_EQ(MappingForFormat(static_cast<int>(FormatType::kIPodTouchWideScreen)), OptionMapping::kAacDevice);
   EXPECT_EQ(MappingForFormat(-1), OptionMapping::kNone);
-  EXPECT_EQ(MappingForFormat(54), OptionMapping::kNone);
+  EXPECT_EQ(MappingForFormat(static_cast<int>(FormatType::kM4aAlac)), OptionMapping::kCurrentCodecs);
+  EXPECT_EQ(MappingForFormat(62), OptionMapping::kNone);
 }
 
 // What the job of a 720x576 source gets from each format's default profile, fresh window state:
@@ -221,11 +224,310 @@ std::string JobName(const testing::TestParamInfo<JobCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, EveryFormatJob, testing::ValuesIn(kJobs), JobName);
 
-TEST(EveryFormatJob, TheTableCoversTheWholeCatalogue) {
+// The formats of today's codecs are in the table of their quality items below.
+TEST(EveryFormatJob, TheTableCoversTheFormatsOfTheThreeFirstMappings) {
   std::set<std::string> covered;
   for (const JobCase& job : kJobs) covered.insert(job.format);
   EXPECT_EQ(covered.size(), 54u);
-  for (const TheAVCodec& row : FormatCatalogue()) EXPECT_EQ(covered.count(std::string(row.DisplayName)), 1u);
+  for (const TheAVCodec& row : FormatCatalogue()) {
+    const bool listed = row.Mapping != OptionMapping::kCurrentCodecs;
+    EXPECT_EQ(covered.count(std::string(row.DisplayName)), listed ? 1u : 0u) << row.DisplayName;
+  }
+}
+
+// The formats of today's codecs: what their items give the engine. The quality items are the
+// encoder's constant-quality option on its own scale; the codec items bring the speed settings.
+struct QualityCase {
+  const char* format;
+  std::vector<std::pair<SettingList SettingControls::*, const char*>> choices;  // on top of the defaults
+  const char* videoCodec;
+  const char* extOptions;
+  int32_t videoBitrate;
+  const char* videoTag;
+  const char* frameSize;
+  const char* frameRate;
+  const char* audioCodec;
+  int32_t audioBitrate;
+  int32_t sampleRate;
+  int32_t channels;
+  bool disableVideo;
+};
+
+using C = SettingControls;
+constexpr const char* kX264 = "preset=veryfast\n";
+constexpr const char* kX265 = "preset=ultrafast\n";
+constexpr const char* kVpx = "deadline=realtime\ncpu-used=8\nrow-mt=1\n";
+constexpr const char* kSvt = "preset=12\n";
+
+const std::vector<QualityCase> kQualityCases = {
+    {"MP4 - H.264 Video (*.mp4)",
+     {},
+     "libx264",
+     "preset=veryfast\ncrf=23\n",
+     -1,
+     "",
+     "",
+     "",
+     "aac",
+     128000,
+     48000,
+     2,
+     false},
+    {"MP4 - H.264 Video (*.mp4)",
+     {{&C::ComboVideoBitrate, "High quality (CRF 20)"},
+      {&C::ComboVideoSize, "1920 x 1080"},
+      {&C::ComboVideoFramerate, "29.97 fps"},
+      {&C::ComboSamplingRate, "44100 Hz"}},
+     "libx264",
+     "preset=veryfast\ncrf=20\n",
+     -1,
+     "",
+     "1920x1080",
+     "30000/1001",
+     "aac",
+     128000,
+     44100,
+     2,
+     false},
+    {"MP4 - H.264 Video (*.mp4)",
+     {{&C::ComboVideoBitrate, "Small file (CRF 30)"}, {&C::ComboVideoFramerate, "23.976 fps"}},
+     "libx264",
+     "preset=veryfast\ncrf=30\n",
+     -1,
+     "",
+     "",
+     "24000/1001",
+     "aac",
+     128000,
+     48000,
+     2,
+     false},
+    {"MP4 - H.264 Video (*.mp4)",
+     {{&C::ComboVideoBitrate, "4000 Kbps"}},
+     "libx264",
+     kX264,
+     4000000,
+     "",
+     "",
+     "",
+     "aac",
+     128000,
+     48000,
+     2,
+     false},
+    {"MP4 - H.265/HEVC Video (*.mp4)",
+     {},
+     "libx265",
+     "preset=ultrafast\ncrf=26\n",
+     -1,
+     "hvc1",
+     "",
+     "",
+     "aac",
+     128000,
+     48000,
+     2,
+     false},
+    {"MP4 - H.265/HEVC Video (*.mp4)",
+     {{&C::ComboVideoBitrate, "Small file (CRF 32)"}, {&C::ComboVideoSize, "3840 x 2160"}},
+     "libx265",
+     "preset=ultrafast\ncrf=32\n",
+     -1,
+     "hvc1",
+     "3840x2160",
+     "",
+     "aac",
+     128000,
+     48000,
+     2,
+     false},
+    {"MP4 - H.265/HEVC Video (*.mp4)",
+     {{&C::ComboVideoBitrate, "16000 Kbps"}},
+     "libx265",
+     kX265,
+     16000000,
+     "hvc1",
+     "",
+     "",
+     "aac",
+     128000,
+     48000,
+     2,
+     false},
+    {"WebM - VP9 Video (*.webm)",
+     {},
+     "libvpx-vp9",
+     "deadline=realtime\ncpu-used=8\nrow-mt=1\ncrf=31\n",
+     -1,
+     "",
+     "",
+     "",
+     "libopus",
+     128000,
+     48000,
+     2,
+     false},
+    {"WebM - VP9 Video (*.webm)",
+     {{&C::ComboVideoBitrate, "2000 Kbps"}, {&C::ComboAudioBitrate, "64 Kbps"}},
+     "libvpx-vp9",
+     kVpx,
+     2000000,
+     "",
+     "",
+     "",
+     "libopus",
+     64000,
+     48000,
+     2,
+     false},
+    {"MKV - AV1 Video (*.mkv)",
+     {},
+     "libsvtav1",
+     "preset=12\ncrf=32\n",
+     -1,
+     "",
+     "",
+     "",
+     "libopus",
+     128000,
+     48000,
+     2,
+     false},
+    {"MKV - AV1 Video (*.mkv)",
+     {{&C::ComboVideoBitrate, "Medium quality (CRF 38)"}, {&C::ComboAudioChannels, "Mono"}},
+     "libsvtav1",
+     "preset=12\ncrf=38\n",
+     -1,
+     "",
+     "",
+     "",
+     "libopus",
+     128000,
+     48000,
+     1,
+     false},
+    {"MKV - AV1 Video (*.mkv)",
+     {{&C::ComboVideoBitrate, "1000 Kbps"}},
+     "libsvtav1",
+     kSvt,
+     1000000,
+     "",
+     "",
+     "",
+     "libopus",
+     128000,
+     48000,
+     2,
+     false},
+    // Every stream copied: nothing of the lists reaches the job, whatever the channel choice.
+    {"MKV - Copy Streams (*.mkv)",
+     {{&C::ComboAudioChannels, "Mono"}},
+     "copy",
+     "scodec=copy\n",
+     -1,
+     "",
+     "",
+     "",
+     "copy",
+     -1,
+     -1,
+     -1,
+     false},
+    {"FLAC - Free Lossless Audio (*.flac)", {}, "", "", -1, "", "", "", "flac", -1, -1, 2, true},
+    {"FLAC - Free Lossless Audio (*.flac)",
+     {{&C::ComboSamplingRate, "96000 Hz"}},
+     "",
+     "",
+     -1,
+     "",
+     "",
+     "",
+     "flac",
+     -1,
+     96000,
+     2,
+     true},
+    {"OPUS - Opus Audio (*.opus)",
+     {{&C::ComboAudioBitrate, "256 Kbps"}},
+     "",
+     "",
+     -1,
+     "",
+     "",
+     "",
+     "libopus",
+     256000,
+     48000,
+     2,
+     true},
+    {"M4A - Apple Lossless Audio (*.m4a)",
+     {{&C::ComboAudioChannels, "Mono"}},
+     "",
+     "",
+     -1,
+     "",
+     "",
+     "",
+     "alac",
+     -1,
+     -1,
+     1,
+     true},
+};
+
+TEST(CurrentCodecMapping, TurnsEachItemIntoItsEngineOptions) {
+  for (const QualityCase& expected : kQualityCases) {
+    MainSettings main;
+    Choose(main, expected.format);
+    for (const auto& [list, item] : expected.choices) {
+      (main.Controls.*list).SelectText(item);
+      ASSERT_EQ((main.Controls.*list).Text(), item) << expected.format;
+    }
+    TOutputOptions options;
+    ApplyProfileOptions(main, options);
+    const std::string context = std::string(expected.format) + " " + options.ExtOptions;
+    EXPECT_EQ(options.VideoCodec, expected.videoCodec) << context;
+    EXPECT_EQ(options.ExtOptions, expected.extOptions) << context;
+    EXPECT_EQ(options.VideoBitrate, expected.videoBitrate) << context;
+    EXPECT_EQ(options.VideoTag, expected.videoTag) << context;
+    EXPECT_EQ(options.FrameSize, expected.frameSize) << context;
+    EXPECT_EQ(options.FrameRate, expected.frameRate) << context;
+    EXPECT_EQ(options.AudioCodec, expected.audioCodec) << context;
+    EXPECT_EQ(options.AudioBitrate, expected.audioBitrate) << context;
+    EXPECT_EQ(options.AudioSampleRate, expected.sampleRate) << context;
+    EXPECT_EQ(options.AudioChannels, expected.channels) << context;
+    EXPECT_EQ(options.DisableVideo, expected.disableVideo) << context;
+  }
+}
+
+// Every default is a constant-quality item, and every quality item of the four video formats
+// reads as a quality or a bit rate.
+TEST(CurrentCodecMapping, EveryVideoQualityItemReachesTheEngine) {
+  for (const char* format : {"MP4 - H.264 Video (*.mp4)", "MP4 - H.265/HEVC Video (*.mp4)",
+                             "WebM - VP9 Video (*.webm)", "MKV - AV1 Video (*.mkv)"}) {
+    MainSettings main;
+    Choose(main, format);
+    EXPECT_NE(main.Controls.ComboVideoBitrate.Text().find("(CRF "), std::string::npos) << format;
+    for (const std::string& item : main.Controls.ComboVideoBitrate.Items()) {
+      main.Controls.ComboVideoBitrate.SelectText(item);
+      TOutputOptions options;
+      ApplyProfileOptions(main, options);
+      EXPECT_NE(options.ExtOptions.find("crf=") != std::string::npos, options.VideoBitrate > 0) << item;
+    }
+  }
+}
+
+TEST(CurrentCodecMapping, AnItemItDoesNotKnowFailsBeforeAnyFieldIsWritten) {
+  for (SettingList SettingControls::*list :
+       {&C::ComboVideoCodec, &C::ComboVideoBitrate, &C::ComboVideoSize, &C::ComboVideoFramerate,
+        &C::ComboAudioCodec, &C::ComboAudioBitrate, &C::ComboSamplingRate}) {
+    MainSettings main;
+    Choose(main, "WebM - VP9 Video (*.webm)");
+    main.Controls.*list = SettingList({"Fast (CRF x)"}, 0);
+    TOutputOptions options;
+    EXPECT_THROW(ApplyProfileOptions(main, options), ConversionError);
+    EXPECT_EQ(options, TOutputOptions());
+  }
 }
 
 TEST(GeneralMapping, TakesChannelsAndAspectFromTheLists) {

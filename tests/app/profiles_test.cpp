@@ -86,7 +86,81 @@ struct ProfileCase {
 
 const List kAviAudioCodecs = {{"pcm_s16le", "mp3", "mp2", "ac3"}, "pcm_s16le"};
 
+// Today's codecs: constant-quality items on each encoder's scale, then bit rates.
+const Items kCurrentSizes = {"Original Video Size", "640 x 360",   "854 x 480",  "1280 x 720",
+                             "1920 x 1080",         "2560 x 1440", "3840 x 2160"};
+const Items kCurrentFps = {"Auto",      "23.976 fps", "24 fps", "25 fps",
+                           "29.97 fps", "30 fps",     "50 fps", "60 fps"};
+Items Qualities(const char* high, const char* good, const char* medium, const char* small) {
+  return {std::string("High quality (CRF ") + high + ")",
+          std::string("Good quality (CRF ") + good + ")",
+          std::string("Medium quality (CRF ") + medium + ")",
+          std::string("Small file (CRF ") + small + ")",
+          "1000 Kbps",
+          "2000 Kbps",
+          "4000 Kbps",
+          "8000 Kbps",
+          "16000 Kbps"};
+}
+const List kAac = One("AAC");
+const List kAacRates = {{"96 Kbps", "128 Kbps", "160 Kbps", "192 Kbps", "256 Kbps"}, "128 Kbps"};
+const List kAacSampling = {{"44100 Hz", "48000 Hz"}, "48000 Hz"};
+const List kOpus = One("Opus");
+const List kOpusRates = {{"64 Kbps", "96 Kbps", "128 Kbps", "160 Kbps", "192 Kbps", "256 Kbps"}, "128 Kbps"};
+const List kLosslessSampling = {{"Original Sampling Rate", "44100 Hz", "48000 Hz", "96000 Hz"},
+                                "Original Sampling Rate"};
+const List kCopied = One("Not applicable (streams copied)");
+
 const std::vector<ProfileCase> kCases = {
+    {"MP4 - H.264 Video (*.mp4)",
+     One("H.264"),
+     {Qualities("20", "23", "26", "30"), "Good quality (CRF 23)"},
+     {kCurrentSizes, "Original Video Size"},
+     {kCurrentFps, "Auto"},
+     kAac,
+     kAacRates,
+     kAacSampling,
+     "Stereo",
+     "Original"},
+    {"MP4 - H.265/HEVC Video (*.mp4)",
+     One("H.265/HEVC"),
+     {Qualities("22", "26", "28", "32"), "Good quality (CRF 26)"},
+     {kCurrentSizes, "Original Video Size"},
+     {kCurrentFps, "Auto"},
+     kAac,
+     kAacRates,
+     kAacSampling,
+     "Stereo",
+     "Original"},
+    {"WebM - VP9 Video (*.webm)",
+     One("VP9"),
+     {Qualities("24", "31", "36", "42"), "Good quality (CRF 31)"},
+     {kCurrentSizes, "Original Video Size"},
+     {kCurrentFps, "Auto"},
+     kOpus,
+     kOpusRates,
+     One("48000 Hz"),
+     "Stereo",
+     "Original"},
+    {"MKV - AV1 Video (*.mkv)",
+     One("AV1"),
+     {Qualities("25", "32", "38", "45"), "Good quality (CRF 32)"},
+     {kCurrentSizes, "Original Video Size"},
+     {kCurrentFps, "Auto"},
+     kOpus,
+     kOpusRates,
+     One("48000 Hz"),
+     "Stereo",
+     "Original"},
+    {"MKV - Copy Streams (*.mkv)", One("Copy (no re-encoding)"), kCopied, kCopied, kCopied,
+     One("Copy (no re-encoding)"), kCopied, kCopied, "Stereo", "Original"},
+    {"FLAC - Free Lossless Audio (*.flac)", kEmpty, kEmpty, kEmpty, kEmpty, One("FLAC"), One("Lossless"),
+     kLosslessSampling, "Stereo", "Original"},
+    {"OPUS - Opus Audio (*.opus)", kEmpty, kEmpty, kEmpty, kEmpty, kOpus, kOpusRates, One("48000 Hz"),
+     "Stereo", "Original"},
+    {"M4A - Apple Lossless Audio (*.m4a)", kEmpty, kEmpty, kEmpty, kEmpty, One("ALAC"), One("Lossless"),
+     kLosslessSampling, "Stereo", "Original"},
+
     // Containers and discs.
     {"3GP - Mobile Video Format (*.3gp)",
      {{"MPEG4", "H263", "H264"}, "MPEG4"},
@@ -689,7 +763,7 @@ TEST(EveryProfile, TheTableCoversTheWholeCatalogue) {
   std::set<std::string> covered;
   for (const ProfileCase& c : kCases) covered.insert(c.format);
   for (const TheAVCodec& row : FormatCatalogue()) EXPECT_EQ(covered.count(std::string(row.DisplayName)), 1u);
-  EXPECT_EQ(kCases.size(), 54u);
+  EXPECT_EQ(kCases.size(), 62u);
 }
 
 TEST(FillStandardLists, FillsFiveListsAndSelectsNothing) {
@@ -714,7 +788,7 @@ TEST(RunProfileFiller, ATypeNoOutsideTheCatalogueChangesNothing) {
   controls.ComboVideoCodec = SettingList({"kept"}, 0);
   const SettingControls before = controls;
   RunProfileFiller(-1, controls);
-  RunProfileFiller(54, controls);
+  RunProfileFiller(62, controls);
   EXPECT_EQ(controls, before);
 }
 

@@ -97,8 +97,8 @@ class WindowStartTest : public QObject {
     QCOMPARE(strip.buttonBrowseForFolder->toolTip(), QStringLiteral("Choose Output Folder"));
     QCOMPARE(strip.comboOutputFormat->toolTipDuration(), 30000);
 
-    // The format list: 62 lines, the first selected, its profile applied when first shown.
-    QCOMPARE(strip.comboOutputFormat->count(), 62);
+    // The format list: 71 lines, the first selected, its profile applied when first shown.
+    QCOMPARE(strip.comboOutputFormat->count(), 71);
     QCOMPARE(strip.comboOutputFormat->currentText(), QStringLiteral("3GP - Mobile Video Format (*.3gp)"));
     QVERIFY(window.Groups().comboVideoCodec->count() > 0);
     QCOMPARE(window.Settings().OutputTag(), std::string("3GP"));
