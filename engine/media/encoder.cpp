@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <string_view>
 
 namespace quorbel::media {
 
@@ -48,7 +49,32 @@ int Encoder::DescribeStream(AVStream& stream) const {
   return 0;
 }
 
+bool Encoder::NeedsAPictureToEnd() const {
+  return open_ && !sentAPicture_ && context_->codec != nullptr &&
+         std::string_view(context_->codec->name) == "libsvtav1";
+}
+
+void Encoder::EndWithABlankPicture() {
+  FramePtr picture(av_frame_alloc());
+  if (!picture) return;
+  picture->width = context_->width;
+  picture->height = context_->height;
+  picture->format = context_->pix_fmt;
+  if (av_frame_get_buffer(picture.get(), 0) < 0) return;
+  for (int plane = 0; plane < AV_NUM_DATA_POINTERS && picture->buf[plane] != nullptr; ++plane) {
+    std::memset(picture->buf[plane]->data, 0, picture->buf[plane]->size);
+  }
+  picture->pts = 0;
+  if (avcodec_send_frame(context_.get(), picture.get()) < 0) return;
+  sentAPicture_ = true;
+  if (avcodec_send_frame(context_.get(), nullptr) < 0) return;
+  PacketPtr packet(av_packet_alloc());
+  while (packet && avcodec_receive_packet(context_.get(), packet.get()) >= 0) av_packet_unref(packet.get());
+}
+
 void Encoder::Close() {
+  // A job stopped, or failed, before its first picture closes such an encoder too.
+  if (context_ && NeedsAPictureToEnd()) EndWithABlankPicture();
   // The statistics text is the encoder's to free, not the codec's.
   if (context_) context_->stats_in = nullptr;
   context_.reset();
@@ -60,11 +86,16 @@ int Encoder::Send(const AVFrame* frame) {
   if (frame == nullptr) {
     if (drained_) return 0;
     drained_ = true;
+    // Nothing to drain; Close gives the encoder the picture it needs to end.
+    if (NeedsAPictureToEnd()) return 0;
   }
-  return avcodec_send_frame(context_.get(), frame);
+  const int sent = avcodec_send_frame(context_.get(), frame);
+  if (frame != nullptr && sent >= 0) sentAPicture_ = true;
+  return sent;
 }
 
 int Encoder::Receive(AVPacket* packet) {
+  if (drained_ && NeedsAPictureToEnd()) return AVERROR_EOF;
   return avcodec_receive_packet(context_.get(), packet);
 }
 

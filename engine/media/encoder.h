@@ -42,10 +42,16 @@ class Encoder {
   int EncodeSubtitle(uint8_t* buffer, int sizeBytes, const AVSubtitle& subtitle);
 
  private:
+  // The AV1 encoder of SVT never returns from draining or closing when it was given no picture.
+  bool NeedsAPictureToEnd() const;
+  // Gives such an encoder one blank picture and drains it, its packets thrown away.
+  void EndWithABlankPicture();
+
   CodecContextPtr context_;
   AvStringPtr passStatistics_;
   bool open_ = false;
   bool drained_ = false;
+  bool sentAPicture_ = false;
 };
 
 }  // namespace quorbel::media

@@ -143,10 +143,6 @@ TEST(SettingListsTest, EveryItemOfEveryFormatSetsUpAnOutputTheEncodersOpen) {
         definition.outputFile = output;
         FillJobOutputOptions(main, "640x480", definition.output);
         KeepOneStream(group.audio, definition.output);
-        // libsvtav1 (1.4) never returns from closing an encoder that was given no picture, which
-        // a set-up without a conversion is; its items are read by the mapping's table and its
-        // default converts in the every-format test.
-        if (definition.output.VideoCodec == "libsvtav1") return;
         if (!tried.insert(worker::EncodeJob(job)).second) return;
         const std::string failure = SetUpOutput(transcoder, definition);
         EXPECT_EQ(failure, "") << format.DisplayName << choice;
