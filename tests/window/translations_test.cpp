@@ -50,7 +50,10 @@ qsizetype Accelerators(const QString& text) {
 }
 
 struct Message {
-  QString context, source, translation, type;
+  QString context, source, type;
+  bool numerus = false;
+  // The translation; a plural text has one form per plural of the language.
+  QStringList forms;
 };
 
 std::vector<Message> Messages(const QString& path) {
@@ -64,12 +67,15 @@ std::vector<Message> Messages(const QString& path) {
     if (xml.name() == QLatin1String("name")) {
       context = xml.readElementText();
     } else if (xml.name() == QLatin1String("message")) {
-      messages.push_back({context, {}, {}, {}});
+      messages.push_back(
+          {context, {}, {}, xml.attributes().value(QLatin1String("numerus")) == QLatin1String("yes"), {}});
     } else if (xml.name() == QLatin1String("source")) {
       messages.back().source = xml.readElementText();
     } else if (xml.name() == QLatin1String("translation")) {
       messages.back().type = xml.attributes().value(QLatin1String("type")).toString();
-      messages.back().translation = xml.readElementText();
+      if (!messages.back().numerus) messages.back().forms << xml.readElementText();
+    } else if (xml.name() == QLatin1String("numerusform")) {
+      messages.back().forms << xml.readElementText();
     }
   }
   EXPECT_FALSE(xml.hasError()) << qPrintable(path) << ": " << qPrintable(xml.errorString());
@@ -107,9 +113,15 @@ TEST(TranslationsTest, EveryLanguageIsCompleteAndInStepWithTheSources) {
     for (const Message& message : messages) {
       SCOPED_TRACE((message.context + QStringLiteral(": ") + message.source).toStdString());
       EXPECT_EQ(message.type, QString());
-      EXPECT_FALSE(message.translation.trimmed().isEmpty());
-      EXPECT_EQ(Placeholders(message.translation), Placeholders(message.source));
-      EXPECT_EQ(Accelerators(message.translation), Accelerators(message.source));
+      EXPECT_FALSE(message.forms.isEmpty());
+      for (const QString& form : message.forms) {
+        EXPECT_FALSE(form.trimmed().isEmpty());
+        EXPECT_EQ(Placeholders(form), Placeholders(message.source));
+        EXPECT_EQ(Accelerators(form), Accelerators(message.source));
+        if (message.numerus) {
+          EXPECT_TRUE(form.contains(QStringLiteral("%n"))) << form.toStdString();
+        }
+      }
     }
   }
 }

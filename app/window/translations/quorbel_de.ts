@@ -2,6 +2,32 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>BatchEndNotice</name>
+    <message>
+        <source>Conversion stopped</source>
+        <translation>Konvertierung angehalten</translation>
+    </message>
+    <message>
+        <source>1 conversion failed</source>
+        <translation>1 Konvertierung fehlgeschlagen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n conversions failed</source>
+        <translation>
+            <numerusform>%n Konvertierung fehlgeschlagen</numerusform>
+            <numerusform>%n Konvertierungen fehlgeschlagen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Conversions completed</source>
+        <translation>Konvertierungen abgeschlossen</translation>
+    </message>
+    <message>
+        <source>%1 done, %2 failed, %3 stopped</source>
+        <translation>%1 fertig, %2 fehlgeschlagen, %3 angehalten</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>Usage: quorbel [FILE...]
@@ -25,6 +51,8 @@ Keys:
   Delete         removes the selected row
   F1             the help, in the desktop&apos;s browser
   Ctrl+Q         Exit: keeps the choices and ends at once
+  Left, Right    on the preview&apos;s picture: 5 s back or on (a double click opens the large
+                 preview)
 
 Files:
   ~/.config/Tamsery/Quorbel.ini
@@ -61,6 +89,8 @@ Tasten:
   Entf           entfernt die ausgewählte Zeile
   F1             die Hilfe, im Browser des Desktops
   Strg+Q         Beenden: behält die Einstellungen und beendet sofort
+  Links, Rechts  auf dem Bild der Vorschau: 5 s zurück oder vor (ein Doppelklick öffnet die
+                 große Vorschau)
 
 Dateien:
   ~/.config/Tamsery/Quorbel.ini
@@ -164,6 +194,20 @@ Bitte wählen Sie einen neuen Ausgabeordner.</translation>
     <message>
         <source>Contact Support Department</source>
         <translation>Kundendienst kontaktieren</translation>
+    </message>
+</context>
+<context>
+    <name>quorbel::window::DesktopNotifier</name>
+    <message>
+        <source>Open Folder</source>
+        <translation>Ordner öffnen</translation>
+    </message>
+</context>
+<context>
+    <name>quorbel::window::LargePreview</name>
+    <message>
+        <source>Large Preview</source>
+        <translation>Große Vorschau</translation>
     </message>
 </context>
 <context>
@@ -280,6 +324,30 @@ Bitte wählen Sie einen neuen Ausgabeordner.</translation>
         <source>Details of %1</source>
         <translation>Details zu %1</translation>
     </message>
+    <message>
+        <source>No program could open the folder
+%1</source>
+        <translation>Kein Programm konnte den Ordner öffnen
+%1</translation>
+    </message>
+    <message>
+        <source>No program could play the file
+%1</source>
+        <translation>Kein Programm konnte die Datei abspielen
+%1</translation>
+    </message>
+    <message>
+        <source>Large Preview</source>
+        <translation>Große Vorschau</translation>
+    </message>
+    <message>
+        <source>Play Output File</source>
+        <translation>Ausgabedatei abspielen</translation>
+    </message>
+    <message>
+        <source>Open Output Folder</source>
+        <translation>Ausgabeordner öffnen</translation>
+    </message>
 </context>
 <context>
     <name>quorbel::window::OptionsDialog</name>
@@ -333,6 +401,22 @@ Bitte wählen Sie einen neuen Ausgabeordner.</translation>
     </message>
 </context>
 <context>
+    <name>quorbel::window::PositionBar</name>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>%1 / %2</source>
+        <comment>preview position / length</comment>
+        <translation>%1 / %2</translation>
+    </message>
+</context>
+<context>
     <name>quorbel::window::PreviewPane</name>
     <message>
         <source>Preview</source>
@@ -349,6 +433,10 @@ Bitte wählen Sie einen neuen Ausgabeordner.</translation>
     <message>
         <source>Stop</source>
         <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Playing in the large preview</source>
+        <translation>Wird in der großen Vorschau abgespielt</translation>
     </message>
 </context>
 <context>

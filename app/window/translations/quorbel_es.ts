@@ -2,6 +2,32 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es_ES">
 <context>
+    <name>BatchEndNotice</name>
+    <message>
+        <source>Conversion stopped</source>
+        <translation>Conversión detenida</translation>
+    </message>
+    <message>
+        <source>1 conversion failed</source>
+        <translation>1 conversión ha fallado</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n conversions failed</source>
+        <translation>
+            <numerusform>%n conversión ha fallado</numerusform>
+            <numerusform>%n conversiones han fallado</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Conversions completed</source>
+        <translation>Conversiones completadas</translation>
+    </message>
+    <message>
+        <source>%1 done, %2 failed, %3 stopped</source>
+        <translation>%1 hechas, %2 fallidas, %3 detenidas</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>Usage: quorbel [FILE...]
@@ -25,6 +51,8 @@ Keys:
   Delete         removes the selected row
   F1             the help, in the desktop&apos;s browser
   Ctrl+Q         Exit: keeps the choices and ends at once
+  Left, Right    on the preview&apos;s picture: 5 s back or on (a double click opens the large
+                 preview)
 
 Files:
   ~/.config/Tamsery/Quorbel.ini
@@ -60,6 +88,9 @@ Teclas:
   Supr           quita la fila seleccionada
   F1             la ayuda, en el navegador del escritorio
   Ctrl+Q         Salir: guarda las opciones elegidas y termina enseguida
+  Izquierda, Derecha
+                 en la imagen de la vista previa: 5 s atrás o adelante (un doble clic abre
+                 la vista previa grande)
 
 Archivos:
   ~/.config/Tamsery/Quorbel.ini
@@ -162,6 +193,20 @@ Elija una nueva carpeta de salida.</translation>
     <message>
         <source>Contact Support Department</source>
         <translation>Contactar con el soporte técnico</translation>
+    </message>
+</context>
+<context>
+    <name>quorbel::window::DesktopNotifier</name>
+    <message>
+        <source>Open Folder</source>
+        <translation>Abrir carpeta</translation>
+    </message>
+</context>
+<context>
+    <name>quorbel::window::LargePreview</name>
+    <message>
+        <source>Large Preview</source>
+        <translation>Vista previa grande</translation>
     </message>
 </context>
 <context>
@@ -278,6 +323,30 @@ Elija una nueva carpeta de salida.</translation>
         <source>Details of %1</source>
         <translation>Detalles de %1</translation>
     </message>
+    <message>
+        <source>No program could open the folder
+%1</source>
+        <translation>Ningún programa pudo abrir la carpeta
+%1</translation>
+    </message>
+    <message>
+        <source>No program could play the file
+%1</source>
+        <translation>Ningún programa pudo reproducir el archivo
+%1</translation>
+    </message>
+    <message>
+        <source>Large Preview</source>
+        <translation>Vista previa grande</translation>
+    </message>
+    <message>
+        <source>Play Output File</source>
+        <translation>Reproducir archivo de salida</translation>
+    </message>
+    <message>
+        <source>Open Output Folder</source>
+        <translation>Abrir carpeta de salida</translation>
+    </message>
 </context>
 <context>
     <name>quorbel::window::OptionsDialog</name>
@@ -331,6 +400,22 @@ Elija una nueva carpeta de salida.</translation>
     </message>
 </context>
 <context>
+    <name>quorbel::window::PositionBar</name>
+    <message>
+        <source>Position</source>
+        <translation>Posición</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Tiempo</translation>
+    </message>
+    <message>
+        <source>%1 / %2</source>
+        <comment>preview position / length</comment>
+        <translation>%1 / %2</translation>
+    </message>
+</context>
+<context>
     <name>quorbel::window::PreviewPane</name>
     <message>
         <source>Preview</source>
@@ -347,6 +432,10 @@ Elija una nueva carpeta de salida.</translation>
     <message>
         <source>Stop</source>
         <translation>Detener</translation>
+    </message>
+    <message>
+        <source>Playing in the large preview</source>
+        <translation>Reproduciendo en la vista previa grande</translation>
     </message>
 </context>
 <context>

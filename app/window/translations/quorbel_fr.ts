@@ -2,6 +2,32 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR">
 <context>
+    <name>BatchEndNotice</name>
+    <message>
+        <source>Conversion stopped</source>
+        <translation>Conversion arrêtée</translation>
+    </message>
+    <message>
+        <source>1 conversion failed</source>
+        <translation>1 conversion a échoué</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n conversions failed</source>
+        <translation>
+            <numerusform>%n conversion a échoué</numerusform>
+            <numerusform>%n conversions ont échoué</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Conversions completed</source>
+        <translation>Conversions terminées</translation>
+    </message>
+    <message>
+        <source>%1 done, %2 failed, %3 stopped</source>
+        <translation>%1 terminées, %2 échouées, %3 arrêtées</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>Usage: quorbel [FILE...]
@@ -25,6 +51,8 @@ Keys:
   Delete         removes the selected row
   F1             the help, in the desktop&apos;s browser
   Ctrl+Q         Exit: keeps the choices and ends at once
+  Left, Right    on the preview&apos;s picture: 5 s back or on (a double click opens the large
+                 preview)
 
 Files:
   ~/.config/Tamsery/Quorbel.ini
@@ -61,6 +89,8 @@ Touches&#xa0;:
   Suppr          retire la ligne sélectionnée
   F1             l&apos;aide, dans le navigateur du bureau
   Ctrl+Q         Quitter&#xa0;: garde les choix et quitte aussitôt
+  Gauche, Droite sur l’image de l’aperçu&#xa0;: 5 s en arrière ou en avant (un double-clic ouvre le
+                 grand aperçu)
 
 Fichiers&#xa0;:
   ~/.config/Tamsery/Quorbel.ini
@@ -164,6 +194,20 @@ Veuillez choisir un nouveau dossier de sortie.</translation>
     <message>
         <source>Contact Support Department</source>
         <translation>Contacter le support technique</translation>
+    </message>
+</context>
+<context>
+    <name>quorbel::window::DesktopNotifier</name>
+    <message>
+        <source>Open Folder</source>
+        <translation>Ouvrir le dossier</translation>
+    </message>
+</context>
+<context>
+    <name>quorbel::window::LargePreview</name>
+    <message>
+        <source>Large Preview</source>
+        <translation>Grand aperçu</translation>
     </message>
 </context>
 <context>
@@ -280,6 +324,30 @@ Veuillez choisir un nouveau dossier de sortie.</translation>
         <source>Details of %1</source>
         <translation>Détails de %1</translation>
     </message>
+    <message>
+        <source>No program could open the folder
+%1</source>
+        <translation>Aucun programme n’a pu ouvrir le dossier
+%1</translation>
+    </message>
+    <message>
+        <source>No program could play the file
+%1</source>
+        <translation>Aucun programme n’a pu lire le fichier
+%1</translation>
+    </message>
+    <message>
+        <source>Large Preview</source>
+        <translation>Grand aperçu</translation>
+    </message>
+    <message>
+        <source>Play Output File</source>
+        <translation>Lire le fichier de sortie</translation>
+    </message>
+    <message>
+        <source>Open Output Folder</source>
+        <translation>Ouvrir le dossier de sortie</translation>
+    </message>
 </context>
 <context>
     <name>quorbel::window::OptionsDialog</name>
@@ -333,6 +401,22 @@ Veuillez choisir un nouveau dossier de sortie.</translation>
     </message>
 </context>
 <context>
+    <name>quorbel::window::PositionBar</name>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Temps</translation>
+    </message>
+    <message>
+        <source>%1 / %2</source>
+        <comment>preview position / length</comment>
+        <translation>%1 / %2</translation>
+    </message>
+</context>
+<context>
     <name>quorbel::window::PreviewPane</name>
     <message>
         <source>Preview</source>
@@ -349,6 +433,10 @@ Veuillez choisir un nouveau dossier de sortie.</translation>
     <message>
         <source>Stop</source>
         <translation>Arrêter</translation>
+    </message>
+    <message>
+        <source>Playing in the large preview</source>
+        <translation>Lecture dans le grand aperçu</translation>
     </message>
 </context>
 <context>
