@@ -83,6 +83,8 @@ HRESULT CDecoderInputPin::Receive(IMediaSample* sample) {
 HRESULT CDecoderInputPin::EndOfStream() {
   if (IsStopped() || IsFlushing()) return S_OK;
   decoder_->Decode(nullptr);
+  decoder_->trim_.Finish(decoder_->ready_);
+  decoder_->DeliverReady();
   return decoder_->output_.DeliverEndOfStream();
 }
 
@@ -93,8 +95,14 @@ HRESULT CDecoderInputPin::BeginFlush() {
 
 HRESULT CDecoderInputPin::EndFlush() {
   if (decoder_->decoder_ != nullptr) decoder_->decoder_->Flush();
+  decoder_->trim_.Reset();
   CBaseInputPin::EndFlush();
   return decoder_->output_.DeliverEndFlush();
+}
+
+HRESULT CDecoderInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
+  CBaseInputPin::NewSegment(start, stop, rate);
+  return decoder_->output_.DeliverNewSegment(start, stop, rate);
 }
 
 CDecoderOutputPin::CDecoderOutputPin(CDecoderFilter* decoder, CCritSec* lock)
@@ -182,9 +190,23 @@ void CDecoderFilter::Decode(const AVPacket* packet) {
 }
 
 bool CDecoderFilter::DeliverFrame() {
-  FramePtr delivered = MakeFrame();
-  if (!delivered) return false;
-  av_frame_move_ref(delivered.get(), frame_.get());
+  FramePtr decoded = MakeFrame();
+  if (!decoded) return false;
+  av_frame_move_ref(decoded.get(), frame_.get());
+  trim_.Take(std::move(decoded), ready_);
+  return DeliverReady();
+}
+
+bool CDecoderFilter::DeliverReady() {
+  bool taken = true;
+  for (FramePtr& delivered : ready_) {
+    if (taken) taken = DeliverOne(std::move(delivered));
+  }
+  ready_.clear();
+  return taken;
+}
+
+bool CDecoderFilter::DeliverOne(FramePtr delivered) {
   const int64_t start = delivered->best_effort_timestamp;
   const int64_t duration = delivered->pkt_duration;
   auto* sample = new CLibrarySample(std::move(delivered));

@@ -19,6 +19,8 @@ class CPictureRenderer final : public dshow::CBaseRenderer {
   explicit CPictureRenderer(PictureTarget* target);
   dshow::HRESULT CheckMediaType(const dshow::CMediaType* type) override;
   dshow::HRESULT DoRenderSample(dshow::IMediaSample* sample) override;
+  // A paused preview (after a seek too) shows its picture.
+  bool ShowsPausedSample() const override { return true; }
 
  private:
   PictureTarget* const target_;
