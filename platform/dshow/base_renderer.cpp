@@ -177,6 +177,7 @@ HRESULT CBaseRenderer::Receive(IMediaSample* sample) {
   REFERENCE_TIME start = 0;
   REFERENCE_TIME end = 0;
   const bool timed = SUCCEEDED(sample->GetTime(&start, &end));
+  PrepareSample(sample);
   REFERENCE_TIME distance = 0;
   const Wait decision = WaitForTime(sample, std::max<REFERENCE_TIME>(start, 0), timed, distance);
   if (decision == Wait::kAbort) return S_FALSE;

@@ -83,6 +83,9 @@ class CBaseRenderer : public CBaseFilter, public IMediaFilter {
 
   // What the derived renderer decides.
   virtual HRESULT CheckMediaType(const CMediaType* type) = 0;
+  // Readies a sample before the renderer waits for its time (a picture's conversion), so that
+  // presenting it at its time costs little; called on the streaming thread, no lock held.
+  virtual void PrepareSample(IMediaSample*) {}
   // Presents one sample; called on the streaming thread, no lock held.
   virtual HRESULT DoRenderSample(IMediaSample* sample) = 0;
   // Whether samples later than kDropLimit are dropped (video) or presented late (audio).
