@@ -1,12 +1,15 @@
 // Seeking in the player: `quorbel-play --start S` shows first the picture whose time span holds
 // S, and sound starts at S, through each splitter; random seeks during playback; a seek past
-// the end.
+// the end; a stop position.
 #include <chrono>
 #include <iostream>
 #include <random>
 #include <thread>
 #include <utility>
 
+#include "com/wide_text.h"
+#include "decoder_filter.h"
+#include "media_splitter.h"
 #include "null_renderer.h"
 #include "play_run.h"
 #include "player_fixture.h"
@@ -138,6 +141,60 @@ TEST_F(SeekTest, PastTheEndEndsPlaybackCleanly) {
     player.Stop();
     EXPECT_EQ(OpenDescriptors(file), 0);
   }
+}
+
+// The graph's seeking on the Media Splitter, asked on both streams' paths: the streams start at
+// the new start and end at the stop position.
+TEST_F(SeekTest, MediaSplitterEndsTheStreamsAtTheStopPosition) {
+  constexpr REFERENCE_TIME kStart = 5'000'000;
+  constexpr REFERENCE_TIME kStop = 10'000'000;
+  constexpr REFERENCE_TIME kLastFrame = 400'000;  // the fixture's 25 fps
+  constexpr REFERENCE_TIME kSample = 10'000;      // audio starts at a whole sample
+  const ComPtr<CFilterGraph> graph(new CFilterGraph(EmptyRegistry()));
+  ComPtr<IBaseFilter> source;
+  ASSERT_EQ(
+      graph->AddSourceFilter(Utf8ToWide(fixtures::Path(Fixture::kMp4H264Aac)).c_str(), source.Receive()),
+      S_OK);
+  const ComPtr<IBaseFilter> splitter(new CMediaSplitter());
+  ASSERT_EQ(graph->AddFilter(splitter.Get(), u"Media Splitter"), S_OK);
+  ASSERT_EQ(graph->ConnectDirect(PinsOf(source.Get(), PINDIR_OUTPUT).at(0).Get(),
+                                 PinsOf(splitter.Get(), PINDIR_INPUT).at(0).Get(), nullptr),
+            S_OK);
+  const std::vector<ComPtr<IPin>> streams = PinsOf(splitter.Get(), PINDIR_OUTPUT);
+  ASSERT_EQ(streams.size(), 2U);  // video, then audio
+  std::vector<ComPtr<CBaseRenderer>> renderers;
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    const bool video = i == 0;
+    const ComPtr<IBaseFilter> decoder(new CDecoderFilter(video, 1));
+    renderers.emplace_back(new CNullRenderer(video));
+    ASSERT_EQ(graph->AddFilter(decoder.Get(), video ? u"Video Decoder" : u"Audio Decoder"), S_OK);
+    ASSERT_EQ(graph->AddFilter(renderers.back().Get(), video ? u"Video" : u"Audio"), S_OK);
+    ASSERT_EQ(
+        graph->ConnectDirect(streams[i].Get(), PinsOf(decoder.Get(), PINDIR_INPUT).at(0).Get(), nullptr),
+        S_OK);
+    ASSERT_EQ(graph->ConnectDirect(PinsOf(decoder.Get(), PINDIR_OUTPUT).at(0).Get(),
+                                   renderers.back()->GetPin(0), nullptr),
+              S_OK);
+  }
+  ASSERT_EQ(graph->SetSyncSource(ComPtr<IReferenceClock>(new CSystemClock()).Get()), S_OK);
+  LONGLONG start = kStart;
+  LONGLONG stop = kStop;
+  ASSERT_EQ(
+      graph->SetPositions(&start, AM_SEEKING_AbsolutePositioning, &stop, AM_SEEKING_AbsolutePositioning),
+      S_OK);
+  ASSERT_EQ(graph->Run(), S_OK);
+  long code = 0;
+  ASSERT_EQ(graph->WaitForCompletion(kEndLimitMs, &code), S_OK);
+  EXPECT_EQ(code, EC_COMPLETE);
+  for (const ComPtr<CBaseRenderer>& renderer : renderers) {
+    const RenderStats stats = renderer->Stats();
+    EXPECT_GT(stats.rendered, 0);
+    EXPECT_GE(stats.firstPosition, kStart - kLastFrame);
+    EXPECT_LE(stats.firstPosition, kStart + kSample);
+    EXPECT_LT(kStart + stats.lastStart, kStop);
+    EXPECT_GE(kStart + stats.lastStart, kStop - 2 * kLastFrame);
+  }
+  graph->Stop();
 }
 
 }  // namespace
