@@ -97,6 +97,8 @@ HRESULT CDecoderInputPin::Receive(IMediaSample* sample) {
 HRESULT CDecoderInputPin::EndOfStream() {
   if (IsStopped() || IsFlushing()) return S_OK;
   decoder_->Decode(nullptr);
+  decoder_->trim_.Finish(decoder_->ready_);
+  decoder_->DeliverReady();
   return decoder_->output_.DeliverEndOfStream();
 }
 
@@ -108,8 +110,14 @@ HRESULT CDecoderInputPin::BeginFlush() {
 HRESULT CDecoderInputPin::EndFlush() {
   if (decoder_->decoder_ != nullptr) decoder_->decoder_->Flush();
   decoder_->ForgetLastFrame();
+  decoder_->trim_.Reset();
   CBaseInputPin::EndFlush();
   return decoder_->output_.DeliverEndFlush();
+}
+
+HRESULT CDecoderInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
+  CBaseInputPin::NewSegment(start, stop, rate);
+  return decoder_->output_.DeliverNewSegment(start, stop, rate);
 }
 
 CDecoderOutputPin::CDecoderOutputPin(CDecoderFilter* decoder, CCritSec* lock)
@@ -204,20 +212,39 @@ void CDecoderFilter::ForgetLastFrame() {
   lastLength_ = 0;
 }
 
-bool CDecoderFilter::DeliverFrame() {
-  FramePtr delivered = MakeFrame();
-  if (!delivered) return false;
-  av_frame_move_ref(delivered.get(), frame_.get());
-  int64_t start = delivered->best_effort_timestamp;
-  const int64_t duration = delivered->pkt_duration;
+void CDecoderFilter::TimeUntimedFrame(AVFrame& frame) {
+  int64_t& start = frame.best_effort_timestamp;
   // A frame the decoder gives without a time (the picture a reordering decoder holds until it
   // is drained, a block of sound the decoder did not match to a packet) follows the one before.
   if (start == AV_NOPTS_VALUE && lastStart_ != AV_NOPTS_VALUE && lastLength_ > 0)
     start = SaturatingAdd(lastStart_, lastLength_);
   if (start != AV_NOPTS_VALUE) {
-    lastLength_ = LengthOf(*delivered, start, lastStart_);
+    lastLength_ = LengthOf(frame, start, lastStart_);
     lastStart_ = start;
   }
+}
+
+bool CDecoderFilter::DeliverFrame() {
+  FramePtr decoded = MakeFrame();
+  if (!decoded) return false;
+  av_frame_move_ref(decoded.get(), frame_.get());
+  TimeUntimedFrame(*decoded);
+  trim_.Take(std::move(decoded), ready_);
+  return DeliverReady();
+}
+
+bool CDecoderFilter::DeliverReady() {
+  bool taken = true;
+  for (FramePtr& delivered : ready_) {
+    if (taken) taken = DeliverOne(std::move(delivered));
+  }
+  ready_.clear();
+  return taken;
+}
+
+bool CDecoderFilter::DeliverOne(FramePtr delivered) {
+  const int64_t start = delivered->best_effort_timestamp;
+  const int64_t duration = delivered->pkt_duration;
   auto* sample = new CLibrarySample(std::move(delivered));
   if (start != AV_NOPTS_VALUE) {
     REFERENCE_TIME begin = start;

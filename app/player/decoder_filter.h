@@ -5,7 +5,8 @@
 // that delivers the input, and each frame goes downstream in that same thread, so a renderer
 // that waits for a frame's time paces the decoder and, through the splitter's bounded queue,
 // the reading. A packet that does not decode is skipped; the end of stream drains the decoder
-// first.
+// first. After a seek the frames before the segment's start are decoded, not delivered
+// (PrerollTrim); a flush empties the decoder.
 #pragma once
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include "dshow/input_pin.h"
 #include "dshow/output_pin.h"
 #include "media/input_session.h"
+#include "preroll_trim.h"
 
 namespace quorbel::player {
 
@@ -36,6 +38,8 @@ class CDecoderInputPin final : public CBaseInputPin {
   HRESULT EndOfStream() override;
   HRESULT BeginFlush() override;
   HRESULT EndFlush() override;
+  // Passes the segment downstream.
+  HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
 
  private:
   CDecoderFilter* const decoder_;
@@ -72,10 +76,16 @@ class CDecoderFilter final : public CBaseFilter {
   void CloseDecoder();
   // Sends one packet (null: drain) and delivers every frame that comes out.
   void Decode(const AVPacket* packet);
-  // Sends frame_ downstream; false when downstream takes no more.
+  // Sends frame_ downstream (what the segment's start lets pass); false when downstream takes
+  // no more.
   bool DeliverFrame();
   // After a flush the next frame's time does not follow the last one's.
   void ForgetLastFrame();
+  // Gives a frame the decoder left without a time the time after the frame before.
+  void TimeUntimedFrame(AVFrame& frame);
+  // Sends ready_ downstream, emptying it.
+  bool DeliverReady();
+  bool DeliverOne(FramePtr frame);
 
   const bool video_;
   const int threads_;
@@ -92,6 +102,8 @@ class CDecoderFilter final : public CBaseFilter {
   // The time and length of the last timed frame delivered (100 ns; the length 0 when unknown).
   int64_t lastStart_ = AV_NOPTS_VALUE;
   int64_t lastLength_ = 0;
+  PrerollTrim trim_{video_};
+  std::vector<FramePtr> ready_;
 };
 
 }  // namespace quorbel::player

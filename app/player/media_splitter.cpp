@@ -112,69 +112,6 @@ HRESULT CSplitterInputPin::BreakConnect() {
   return CBasePin::BreakConnect();
 }
 
-CSplitterOutputPin::CSplitterOutputPin(CMediaSplitter* splitter, CCritSec* lock, const WCHAR* name,
-                                       const CMediaType& type, int streamIndex)
-    : CBaseOutputPin(name, splitter, lock, nullptr), type_(type), streamIndex_(streamIndex) {}
-
-HRESULT CSplitterOutputPin::CheckMediaType(const CMediaType* type) {
-  return type_.MatchesExactly(*type) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
-}
-
-HRESULT CSplitterOutputPin::GetMediaType(int position, CMediaType* type) {
-  if (position != 0) return VFW_S_NO_MORE_ITEMS;
-  *type = type_;
-  return S_OK;
-}
-
-HRESULT CSplitterOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* properties) {
-  // Packets travel by reference; the allocator only satisfies the connection.
-  properties->cBuffers = 1;
-  properties->cbBuffer = 1;
-  ALLOCATOR_PROPERTIES actual{};
-  return allocator->SetProperties(properties, &actual);
-}
-
-HRESULT CSplitterOutputPin::Active() {
-  const ComPtr<IPin> peer = ConnectedPeer();
-  if (!peer) return S_OK;
-  HRESULT hr = CBaseOutputPin::Active();
-  if (FAILED(hr)) return hr;
-  std::unique_ptr<COutputQueue> queue;
-  try {
-    queue = std::make_unique<COutputQueue>(peer.Get(), &hr, false, true);
-  } catch (const std::exception&) {
-    return E_OUTOFMEMORY;
-  }
-  if (FAILED(hr)) return hr;
-  const std::lock_guard lock(queueMutex_);
-  queue_ = std::move(queue);
-  return S_OK;
-}
-
-HRESULT CSplitterOutputPin::Inactive() {
-  const HRESULT hr = IsConnected() ? CBaseOutputPin::Inactive() : S_OK;
-  std::unique_ptr<COutputQueue> queue;
-  {
-    const std::lock_guard lock(queueMutex_);
-    queue.swap(queue_);
-  }
-  return hr;
-}
-
-HRESULT CSplitterOutputPin::Queue(IMediaSample* sample) {
-  const std::lock_guard lock(queueMutex_);
-  if (!queue_) {
-    sample->Release();
-    return S_FALSE;
-  }
-  return queue_->Receive(sample);
-}
-
-void CSplitterOutputPin::QueueEndOfStream() {
-  const std::lock_guard lock(queueMutex_);
-  if (queue_) queue_->EOS();
-}
-
 CMediaSplitter::CMediaSplitter()
     : CBaseFilter(u"Media Splitter", nullptr, &filterLock_, CLSID_MediaSplitter),
       input_(this, &filterLock_) {}
@@ -228,17 +165,21 @@ HRESULT CMediaSplitter::Open(IAsyncReader* reader) {
                      : 0;
   // A start the rescaling could not hold counts as none.
   if (startOffset_ == AV_NOPTS_VALUE) startOffset_ = 0;
+  duration_.store(context.duration > 0 ? av_rescale_q(context.duration, AV_TIME_BASE_Q, kHundredNanoseconds)
+                                       : 0);
   for (const int index : {video, audio}) {
     if (index < 0) continue;
     const bool isVideo = index == video;
     const CMediaType type = DescribeCodec(isVideo ? MEDIATYPE_Video : MEDIATYPE_Audio,
                                           MEDIASUBTYPE_LibraryPackets, *context.streams[index]->codecpar);
     Output output;
-    output.pin =
-        std::make_unique<CSplitterOutputPin>(this, &filterLock_, isVideo ? u"Video" : u"Audio", type, index);
+    output.pin = std::make_unique<CQueuedOutputPin>(this, this, &filterLock_, isVideo ? u"Video" : u"Audio",
+                                                    type, QueueShape{}, nullptr);
+    output.streamIndex = index;
     outputs_.push_back(std::move(output));
   }
   reader_ = ComPtr<IAsyncReader>(reader);
+  readSinceOpen_ = false;
   bytes_ = std::move(bytes);
   session_ = std::move(session);
   return S_OK;
@@ -256,24 +197,80 @@ HRESULT CMediaSplitter::Pause() {
   const bool starting = state_ == State_Stopped;
   const HRESULT hr = CBaseFilter::Pause();
   if (FAILED(hr) || !starting || !session_.IsOpen()) return hr;
-  for (Output& output : outputs_) {
-    const int limit = output.pin->CurrentMediaType().majortype == MEDIATYPE_Video ? kVideoPacketsInFlight
-                                                                                  : kAudioPacketsInFlight;
-    output.budget = std::make_shared<SampleBudget>(limit);
-  }
-  stopping_.store(false);
-  try {
-    thread_ = std::thread([this] { ReadPackets(); });
-  } catch (const std::system_error&) {
-    return E_OUTOFMEMORY;
-  }
-  return hr;
+  const HRESULT started = StartReading();
+  return FAILED(started) ? started : hr;
 }
 
 HRESULT CMediaSplitter::Stop() {
   const CAutoLock lock(filterLock_);
   StopReading();
   return CBaseFilter::Stop();
+}
+
+bool CMediaSplitter::ClaimSeekingRole(const CQueuedOutputPin* pin) {
+  const CAutoLock lock(seekLock_);
+  if (seekingPin_ == nullptr) seekingPin_ = pin;
+  return seekingPin_ == pin;
+}
+
+void CMediaSplitter::ReleaseSeekingRole(const CQueuedOutputPin* pin) {
+  const CAutoLock lock(seekLock_);
+  if (seekingPin_ == pin) seekingPin_ = nullptr;
+}
+
+void CMediaSplitter::RecordStop(REFERENCE_TIME stop) {
+  const CAutoLock lock(seekLock_);
+  stopPosition_.store(stop);
+}
+
+void CMediaSplitter::RecordRate(double rate) {
+  const CAutoLock lock(seekLock_);
+  rate_.store(rate);
+}
+
+HRESULT CMediaSplitter::Seek(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
+  const CAutoLock lock(filterLock_);
+  const bool active = state_ != State_Stopped && session_.IsOpen();
+  if (active) {
+    // Downstream first lets go of what it holds, which frees a reading thread waiting for room.
+    for (Output& output : outputs_) output.pin->DeliverBeginFlush();
+    StopReading();
+    for (Output& output : outputs_) output.pin->DeliverEndFlush();
+  }
+  {
+    const CAutoLock seek(seekLock_);
+    rate_.store(rate);
+    startPosition_.store(std::max<REFERENCE_TIME>(0, start));
+    stopPosition_.store(stop);
+  }
+  return active ? StartReading() : S_OK;
+}
+
+HRESULT CMediaSplitter::StartReading() {
+  for (Output& output : outputs_) {
+    const int limit =
+        output.pin->StreamType().majortype == MEDIATYPE_Video ? kVideoPacketsInFlight : kAudioPacketsInFlight;
+    output.budget = std::make_shared<SampleBudget>(limit);
+    output.passedStop = false;
+  }
+  // The key frame at or before the start, on the container's timeline. A later start the
+  // demuxer cannot reach ends the streams at once; the file's beginning needs no seek the
+  // first time, which keeps files that cannot seek playable.
+  const REFERENCE_TIME start = startPosition_.load();
+  bool atEnd = false;
+  if (start > 0 || readSinceOpen_) {
+    const int64_t target =
+        av_rescale_q(SaturatingAdd(start, startOffset_), kHundredNanoseconds, AV_TIME_BASE_Q);
+    atEnd = session_.Seek(target) < 0 && start > 0;
+  }
+  readSinceOpen_ = true;
+  stopping_.store(false);
+  try {
+    thread_ = std::thread([this, atEnd] { ReadPackets(atEnd); });
+  } catch (const std::system_error&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
 }
 
 void CMediaSplitter::StopReading() {
@@ -284,15 +281,18 @@ void CMediaSplitter::StopReading() {
   if (thread_.joinable()) thread_.join();
 }
 
-void CMediaSplitter::ReadPackets() {
-  // Only this thread reads the session while it runs; Stop joins it before anything changes.
+void CMediaSplitter::ReadPackets(bool atEnd) {
+  // Only this thread reads the session while it runs; Stop and Seek join it before anything
+  // changes.
+  const REFERENCE_TIME startPosition = startPosition_.load();
+  const double rate = rate_.load();
   PacketPtr packet = MakePacket();
-  while (!stopping_.load() && packet) {
+  while (!atEnd && !stopping_.load() && packet) {
     const int read = session_.ReadPacket(packet.get());
     if (read == AVERROR(EAGAIN)) continue;
     if (read < 0) break;
     const auto found = std::find_if(outputs_.begin(), outputs_.end(), [&](const Output& output) {
-      return output.pin->StreamIndex() == packet->stream_index && output.pin->IsConnected();
+      return output.streamIndex == packet->stream_index && output.pin->IsConnected();
     });
     if (found == outputs_.end()) {
       av_packet_unref(packet.get());
@@ -300,13 +300,29 @@ void CMediaSplitter::ReadPackets() {
     }
     const AVRational timeBase = session_.Stream(packet->stream_index)->time_base;
     const int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-    auto toUnits = [&](int64_t value) {
-      return value == AV_NOPTS_VALUE ? AV_NOPTS_VALUE
-                                     : av_rescale_q(value, timeBase, kHundredNanoseconds) - startOffset_;
+    // The position on the file's timeline, 100 ns.
+    auto position = [&](int64_t value) {
+      return av_rescale_q(value, timeBase, kHundredNanoseconds) - startOffset_;
     };
-    packet->pts = toUnits(packet->pts);
-    packet->dts = toUnits(packet->dts);
-    packet->duration = av_rescale_q(packet->duration, timeBase, kHundredNanoseconds);
+    auto toStreamTime = [&](int64_t value) {
+      if (value == AV_NOPTS_VALUE) return value;
+      const double fromStart = static_cast<double>(position(value) - startPosition) / rate;
+      return static_cast<int64_t>(fromStart);
+    };
+    const REFERENCE_TIME stop = stopPosition_.load();
+    if (stop >= 0 && time != AV_NOPTS_VALUE && position(time) >= stop) {
+      found->passedStop = true;
+      av_packet_unref(packet.get());
+      const bool allPassed = std::all_of(outputs_.begin(), outputs_.end(), [](const Output& output) {
+        return output.passedStop || !output.pin->IsConnected();
+      });
+      if (allPassed) break;
+      continue;
+    }
+    packet->pts = toStreamTime(packet->pts);
+    packet->dts = toStreamTime(packet->dts);
+    packet->duration = static_cast<int64_t>(
+        static_cast<double>(av_rescale_q(packet->duration, timeBase, kHundredNanoseconds)) / rate);
     packet->time_base = kHundredNanoseconds;
 
     if (!found->budget->Take()) break;
@@ -314,14 +330,16 @@ void CMediaSplitter::ReadPackets() {
     packet = MakePacket();
     auto* sample = new CLibrarySample(std::move(delivered), found->budget);
     if (time != AV_NOPTS_VALUE) {
-      REFERENCE_TIME start = toUnits(time);
+      REFERENCE_TIME start =
+          sample->Packet()->pts != AV_NOPTS_VALUE ? sample->Packet()->pts : sample->Packet()->dts;
       REFERENCE_TIME end = SaturatingAdd(start, sample->Packet()->duration);
       sample->SetTime(&start, sample->Packet()->duration > 0 ? &end : nullptr);
     }
-    found->pin->Queue(sample);
+    found->pin->Deliver(sample);
+    sample->Release();
   }
   if (stopping_.load()) return;
-  for (Output& output : outputs_) output.pin->QueueEndOfStream();
+  for (Output& output : outputs_) output.pin->DeliverEndOfStream();
 }
 
 }  // namespace quorbel::player

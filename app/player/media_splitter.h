@@ -2,11 +2,16 @@
 // compressed video and audio streams, for files no registered splitter takes. Its input pin
 // pulls the file's bytes from an upstream IAsyncReader; completing that connection opens the
 // file (engine/media InputSession over a custom byte reader) and makes one output pin for the
-// main video stream and one for the main audio stream. While the filter is active a thread of
-// its own reads packets and delivers them, by reference, through each pin's output queue, a
-// bounded number in flight per pin; at the end of the file every pin sends end of stream.
+// main video stream and one for the main audio stream (the platform's queued single-type pin).
+// While the filter is active a thread of its own reads packets and delivers them, by reference,
+// through each pin's output queue, a bounded number in flight per pin; at the end of the file
+// (or when every stream passed the stop position) every pin sends end of stream.
 //
-// Stream times: packet times rescaled to 100 ns, counted from the container's start time.
+// Seeking (IMediaSeeking on the output pins): positions in 100 ns from the container's start
+// time. A seek while active flushes every pin, moves the demuxer to the key frame at or before
+// the new start and reads on from there with a new segment. Stream times: packet times
+// rescaled to 100 ns, counted from the start position and divided by the rate, so that what
+// comes before the start (from its key frame on) has negative times.
 #pragma once
 
 #include <atomic>
@@ -16,8 +21,7 @@
 
 #include "com/com_ptr.h"
 #include "dshow/base_filter.h"
-#include "dshow/output_pin.h"
-#include "dshow/output_queue.h"
+#include "dshow/queued_output_pin.h"
 #include "media/input_session.h"
 #include "sample_budget.h"
 
@@ -46,30 +50,7 @@ class CSplitterInputPin final : public CBasePin {
   CMediaSplitter* const splitter_;
 };
 
-class CSplitterOutputPin final : public CBaseOutputPin {
- public:
-  CSplitterOutputPin(CMediaSplitter* splitter, CCritSec* lock, const WCHAR* name, const CMediaType& type,
-                     int streamIndex);
-  HRESULT CheckMediaType(const CMediaType* type) override;
-  HRESULT GetMediaType(int position, CMediaType* type) override;
-  HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* properties) override;
-  // Makes the output queue when connected.
-  HRESULT Active() override;
-  HRESULT Inactive() override;
-
-  int StreamIndex() const { return streamIndex_; }
-  // Queues one sample (taking the caller's reference); S_FALSE when the pin is not active.
-  HRESULT Queue(IMediaSample* sample);
-  void QueueEndOfStream();
-
- private:
-  const CMediaType type_;
-  const int streamIndex_;
-  std::mutex queueMutex_;
-  std::unique_ptr<COutputQueue> queue_;  // guarded by queueMutex_
-};
-
-class CMediaSplitter final : public CBaseFilter {
+class CMediaSplitter final : public CBaseFilter, public SeekingSource {
  public:
   CMediaSplitter();
   ~CMediaSplitter() override;
@@ -82,17 +63,32 @@ class CMediaSplitter final : public CBaseFilter {
   // Ends the reading thread before the pins go inactive.
   HRESULT Stop() override;
 
+  bool ClaimSeekingRole(const CQueuedOutputPin* pin) override;
+  void ReleaseSeekingRole(const CQueuedOutputPin* pin) override;
+  HRESULT Seek(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
+  void RecordStop(REFERENCE_TIME stop) override;
+  void RecordRate(double rate) override;
+  REFERENCE_TIME Duration() const override { return duration_.load(); }
+  REFERENCE_TIME StartPosition() const override { return startPosition_.load(); }
+  REFERENCE_TIME StopPosition() const override { return stopPosition_.load(); }
+  double Rate() const override { return rate_.load(); }
+
  private:
   friend class CSplitterInputPin;
   struct Output {
     // Its references count on the filter; it lives as long as the filter.
-    std::unique_ptr<CSplitterOutputPin> pin;
+    std::unique_ptr<CQueuedOutputPin> pin;
+    int streamIndex;
     std::shared_ptr<SampleBudget> budget;
+    bool passedStop = false;  // the reading thread's
   };
 
   HRESULT Open(IAsyncReader* reader);
   void Close();
-  void ReadPackets();
+  // Moves the demuxer to the start position and starts the reading thread; under the filter
+  // lock, while active.
+  HRESULT StartReading();
+  void ReadPackets(bool atEnd);
   void StopReading();
 
   CCritSec filterLock_;
@@ -105,7 +101,17 @@ class CMediaSplitter final : public CBaseFilter {
   std::unique_ptr<ByteReader> bytes_;
   media::InputSession session_;
   std::vector<Output> outputs_;
-  int64_t startOffset_ = 0;  // the container's start time, 100 ns
+  int64_t startOffset_ = 0;     // the container's start time, 100 ns
+  bool readSinceOpen_ = false;  // under the filter lock
+
+  // Positions and rate: written under seekLock_ (the filter lock too for the start), read by
+  // the reading thread without it.
+  CCritSec seekLock_;
+  const CQueuedOutputPin* seekingPin_ = nullptr;  // compared only; guarded by seekLock_
+  std::atomic<REFERENCE_TIME> duration_{0};
+  std::atomic<REFERENCE_TIME> startPosition_{0};
+  std::atomic<REFERENCE_TIME> stopPosition_{-1};
+  std::atomic<double> rate_{1.0};
 
   std::atomic<bool> stopping_{false};
   std::thread thread_;

@@ -1,6 +1,8 @@
 #include "player.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "com/wide_text.h"
@@ -16,6 +18,12 @@ namespace {
 // stream whose first frame never comes).
 constexpr auto kReadyLimit = std::chrono::milliseconds(1000);
 constexpr auto kReadyPoll = std::chrono::milliseconds(2);
+// A year: further than any file goes, and far from the 100 ns units' limit.
+constexpr double kLongestSeconds = 365.0 * 24 * 3600;
+
+REFERENCE_TIME SecondsToUnits(double seconds) {
+  return static_cast<REFERENCE_TIME>(std::llround(std::min(seconds, kLongestSeconds) * kUnitsPerSecond));
+}
 
 std::string FilterName(IBaseFilter* filter) {
   FILTER_INFO info{};
@@ -66,6 +74,7 @@ bool Player::Play() {
     return false;
   }
   if (state_ == State::kStopped) {
+    if (startPosition_ > 0) MoveTo(startPosition_);
     if (FAILED(graph_->Pause())) {
       Release();
       return false;
@@ -88,6 +97,46 @@ void Player::Pause() {
 
 void Player::Stop() {
   if (graph_) Release();
+  startPosition_ = 0;
+}
+
+bool Player::Seek(double seconds) {
+  const REFERENCE_TIME target = seconds > 0 ? SecondsToUnits(seconds) : 0;
+  if (!graph_) {
+    startPosition_ = target;
+    return true;
+  }
+  const bool playing = state_ == State::kPlaying;
+  // Paused, the graph's stream time restarts at the target and the renderers take the new
+  // segment's first samples before it runs on, so that nothing comes late after the seek.
+  if (playing) graph_->Pause();
+  const bool moved = MoveTo(target);
+  if (moved) WaitUntilReady();
+  if (playing) graph_->Run();
+  return moved;
+}
+
+bool Player::MoveTo(REFERENCE_TIME target) {
+  LONGLONG current = target;
+  LONGLONG stop = 0;
+  if (FAILED(graph_->SetPositions(&current, AM_SEEKING_AbsolutePositioning, &stop, AM_SEEKING_NoPositioning)))
+    return false;
+  startPosition_ = target;
+  return true;
+}
+
+double Player::DurationSeconds() const {
+  LONGLONG duration = 0;
+  if (!graph_ || FAILED(graph_->GetDuration(&duration)) || duration <= 0) return 0;
+  return static_cast<double>(duration) / static_cast<double>(kUnitsPerSecond);
+}
+
+double Player::PositionSeconds() const {
+  REFERENCE_TIME position = startPosition_;
+  if (graph_) position = SaturatingAdd(position, graph_->StreamTime());
+  const double seconds = static_cast<double>(position) / static_cast<double>(kUnitsPerSecond);
+  const double duration = DurationSeconds();
+  return duration > 0 ? std::min(seconds, duration) : seconds;
 }
 
 bool Player::Load() {

@@ -1,5 +1,5 @@
 // Player: plays one file through a playback graph on the project's filter-graph layer, with
-// the four operations of an embeddable player: the file name, Play, Pause and Stop.
+// the operations of an embeddable player: the file name, Play, Pause, Stop and Seek.
 //
 // The graph: the file source; the splitter the filter registry picks for the source's stream
 // (the WMV Parser for Windows Media files, when registered), else the Media Splitter over the
@@ -65,8 +65,19 @@ class Player {
   bool Play();
   // Holds playback where it is; Play resumes it without loading the file again.
   void Pause();
-  // Ends playback and releases the file.
+  // Ends playback and releases the file; the next Play starts at the beginning.
   void Stop();
+
+  // Moves playback to `seconds` into the file (0 below it). Playing goes on from there with
+  // the picture whose time span holds that point and sound from it; paused shows that picture
+  // and stays paused; stopped, the next Play starts there. A point past the end ends playback
+  // (WaitForEnd). False when the loaded file's splitter cannot seek.
+  bool Seek(double seconds);
+  // The loaded file's length in seconds; 0 when nothing is loaded or it is unknown.
+  double DurationSeconds() const;
+  // Where playback is in the file, in seconds: the last seek's point (or the start) plus the
+  // stream time played since, at most the length; while stopped, where the next Play starts.
+  double PositionSeconds() const;
 
   State GetState() const { return state_; }
   bool Loaded() const { return static_cast<bool>(graph_); }
@@ -75,7 +86,7 @@ class Player {
   // Of the file loaded now, else of the last one loaded (as it was when it stopped).
   std::vector<std::string> FilterNames() const;
   std::vector<StreamReport> Streams() const;
-  // The stream time played, in seconds.
+  // The stream time played since the last Play from stopped or the last seek, in seconds.
   double PlayedSeconds() const;
 
   // Waits up to timeoutMs until every renderer had its end of stream; false without a file.
@@ -88,6 +99,8 @@ class Player {
  private:
   bool Load();
   void Release();
+  // Sets the graph's position; false when it cannot seek.
+  bool MoveTo(REFERENCE_TIME target);
   void WaitUntilReady();
 
   Registry registry_;
@@ -104,6 +117,7 @@ class Player {
   int loads_ = 0;
   int codecThreads_ = 0;
   REFERENCE_TIME playStartedAt_ = -1;
+  REFERENCE_TIME startPosition_ = 0;  // where the current segment begins in the file
 
   // What the last graph reported when it was released.
   std::vector<std::string> lastFilters_;

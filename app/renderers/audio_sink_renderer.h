@@ -34,6 +34,9 @@ class CAudioSinkRenderer final : public CBaseRenderer {
   bool DropsLateSamples() const override { return false; }
   REFERENCE_TIME PresentAhead() const override { return kPresentAhead; }
   REFERENCE_TIME UnplayedTime() override { return output_->UnplayedTime(); }
+  // A seek: what the device still holds is of the old position. The clock stands (the graph
+  // is paused for a seek) and runs on from the new segment's start when the graph runs again.
+  void OnFlushed() override { output_->Reset(); }
 
   SoundOutput& Output() { return *output_; }
 

@@ -1,7 +1,8 @@
 // CPictureRenderer ("Video Renderer"): presents decoded video frames on a PictureTarget (the
 // preview pane's widget, or an offscreen picture). Each frame is converted (engine/media's
 // picture converter) straight to the size the target's frame area has for the frame's display
-// aspect, in 32-bit RGB, so showing it only copies it.
+// aspect, in 32-bit RGB, so showing it only copies it. The conversion is done as the frame
+// arrives, before the renderer waits for its time, so that the picture is shown at its time.
 #pragma once
 
 #include "dshow/base_renderer.h"
@@ -18,11 +19,20 @@ class CPictureRenderer final : public dshow::CBaseRenderer {
   // `target` must outlive every graph the renderer is in.
   explicit CPictureRenderer(PictureTarget* target);
   dshow::HRESULT CheckMediaType(const dshow::CMediaType* type) override;
+  void PrepareSample(dshow::IMediaSample* sample) override;
   dshow::HRESULT DoRenderSample(dshow::IMediaSample* sample) override;
+  // A paused preview (after a seek too) shows its picture.
+  bool ShowsPausedSample() const override { return true; }
 
  private:
+  // The frame's picture for the target; null when it cannot be converted.
+  QImage Convert(const AVFrame& frame);
+
   PictureTarget* const target_;
-  media::PictureConverter converter_{SWS_BILINEAR};  // the streaming thread's
+  // The streaming thread's.
+  media::PictureConverter converter_{SWS_BILINEAR};
+  const AVFrame* preparedFrame_ = nullptr;  // the frame `prepared_` shows
+  QImage prepared_;
 };
 
 }  // namespace quorbel::renderers

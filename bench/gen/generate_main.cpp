@@ -1,6 +1,7 @@
 // quorbel-bench-gen KIND OUTPUT SECONDS
 // Writes one benchmark source:
 //   hd    720p 30000/1001 H.264 (libx264) + AAC 48 kHz stereo, MP4
+//   fhd   1080p 30 fps H.264 (libx264) at 8 Mbit/s + AAC 48 kHz stereo, MP4
 //   dvd   720x576 25 fps MPEG-2 + MP2 48 kHz stereo, MPEG program stream
 //   ts    640x360 25 fps H.264 (libx264) + AAC 48 kHz stereo, MPEG-TS
 //   avi   640x480 25 fps MPEG-4 Part 2 + MP3 44.1 kHz stereo, AVI
@@ -21,8 +22,9 @@ int main(int argc, char** argv) {
   const std::string kind = argc == 4 ? argv[1] : "";
   double seconds = 0;
   if (argc == 4) seconds = std::atof(argv[3]);
-  if ((kind != "hd" && kind != "dvd" && kind != "ts" && kind != "avi" && kind != "wav") || seconds <= 0) {
-    std::fprintf(stderr, "usage: quorbel-bench-gen hd|dvd|ts|avi|wav OUTPUT SECONDS\n");
+  if ((kind != "hd" && kind != "fhd" && kind != "dvd" && kind != "ts" && kind != "avi" && kind != "wav") ||
+      seconds <= 0) {
+    std::fprintf(stderr, "usage: quorbel-bench-gen hd|fhd|dvd|ts|avi|wav OUTPUT SECONDS\n");
     return 2;
   }
   av_log_set_level(AV_LOG_ERROR);
@@ -30,6 +32,9 @@ int main(int argc, char** argv) {
     if (kind == "hd") {
       // A quick preset keeps generation short; the bit rate leaves the grain in the picture.
       const VideoTrackSettings video{"libx264", 1280, 720, {30000, 1001}, 4000000, {{"preset", "veryfast"}}};
+      WriteSource(argv[2], {"mp4", {}}, video, AudioTrackSettings{"aac", 48000, 2, 128000}, seconds);
+    } else if (kind == "fhd") {
+      const VideoTrackSettings video{"libx264", 1920, 1080, {30, 1}, 8000000, {{"preset", "veryfast"}}};
       WriteSource(argv[2], {"mp4", {}}, video, AudioTrackSettings{"aac", 48000, 2, 128000}, seconds);
     } else if (kind == "dvd") {
       const VideoTrackSettings video{

@@ -33,7 +33,18 @@ HRESULT CRendererInputPin::EndOfStream() {
 
 HRESULT CRendererInputPin::BeginFlush() {
   CBaseInputPin::BeginFlush();
-  renderer_->Wake();
+  renderer_->BeginFlush();
+  return S_OK;
+}
+
+HRESULT CRendererInputPin::EndFlush() {
+  renderer_->OnFlushed();
+  return CBaseInputPin::EndFlush();
+}
+
+HRESULT CRendererInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
+  CBaseInputPin::NewSegment(start, stop, rate);
+  renderer_->SetSegmentStart(start);
   return S_OK;
 }
 
@@ -107,18 +118,38 @@ RenderStats CBaseRenderer::Stats() {
   return stats_;
 }
 
-void CBaseRenderer::Wake() {
-  { const std::lock_guard lock(mutex_); }
+void CBaseRenderer::BeginFlush() {
+  {
+    const std::lock_guard lock(mutex_);
+    ready_ = false;
+    // The new segment's times start again.
+    stats_.lastStart = -1;
+    stats_.firstPosition = -1;
+    stats_.endOfStream = false;
+  }
   changed_.notify_all();
 }
 
-CBaseRenderer::Wait CBaseRenderer::WaitForTime(REFERENCE_TIME streamStart, bool timed,
+void CBaseRenderer::SetSegmentStart(REFERENCE_TIME start) {
+  const std::lock_guard lock(mutex_);
+  segmentStart_ = start;
+}
+
+CBaseRenderer::Wait CBaseRenderer::WaitForTime(IMediaSample* sample, REFERENCE_TIME streamStart, bool timed,
                                                REFERENCE_TIME& distance) {
   std::unique_lock lock(mutex_);
   distance = 0;
+  bool shown = false;
   for (;;) {
     if (renderState_ == State_Stopped || pin_.IsFlushing()) return Wait::kAbort;
     if (renderState_ == State_Paused) {
+      if (!shown && ShowsPausedSample()) {
+        shown = true;
+        lock.unlock();
+        DoRenderSample(sample);
+        lock.lock();
+        continue;
+      }
       if (!ready_) {
         ready_ = true;
         changed_.notify_all();
@@ -146,8 +177,9 @@ HRESULT CBaseRenderer::Receive(IMediaSample* sample) {
   REFERENCE_TIME start = 0;
   REFERENCE_TIME end = 0;
   const bool timed = SUCCEEDED(sample->GetTime(&start, &end));
+  PrepareSample(sample);
   REFERENCE_TIME distance = 0;
-  const Wait decision = WaitForTime(start, timed, distance);
+  const Wait decision = WaitForTime(sample, std::max<REFERENCE_TIME>(start, 0), timed, distance);
   if (decision == Wait::kAbort) return S_FALSE;
   if (decision == Wait::kPresent) DoRenderSample(sample);
 
@@ -166,6 +198,7 @@ HRESULT CBaseRenderer::Receive(IMediaSample* sample) {
   stats_.maxDistance = std::max(stats_.maxDistance, distance);
   if (stats_.lastStart >= 0 && start < stats_.lastStart) ++stats_.outOfOrder;
   if (stats_.firstStart < 0) stats_.firstStart = start;
+  if (stats_.firstPosition < 0) stats_.firstPosition = std::max<REFERENCE_TIME>(0, segmentStart_ + start);
   stats_.lastStart = start;
   return S_OK;
 }

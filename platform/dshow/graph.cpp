@@ -245,13 +245,22 @@ std::vector<ComPtr<IBaseFilter>> CFilterGraph::Renderers() {
 
 std::vector<ComPtr<IMediaSeeking>> CFilterGraph::SeekingPins() {
   std::vector<ComPtr<IMediaSeeking>> seeking;
-  for (const ComPtr<IBaseFilter>& renderer : Renderers()) {
-    for (const ComPtr<IPin>& input : PinsOf(renderer.Get(), PINDIR_INPUT)) {
-      const ComPtr<IPin> peer = PeerOf(input.Get());
-      if (!peer) continue;
-      ComPtr<IMediaSeeking> pinSeeking = peer.As<IMediaSeeking>();
-      if (pinSeeking) seeking.push_back(std::move(pinSeeking));
+  std::set<IPin*> visited;
+  // From each renderer upstream to the first output pin that seeks: filters between (decoders)
+  // pass seeking through.
+  const std::function<void(IPin*)> upstream = [&](IPin* input) {
+    const ComPtr<IPin> peer = PeerOf(input);
+    if (!peer || !visited.insert(peer.Get()).second) return;
+    if (ComPtr<IMediaSeeking> pinSeeking = peer.As<IMediaSeeking>()) {
+      seeking.push_back(std::move(pinSeeking));
+      return;
     }
+    const ComPtr<IBaseFilter> filter = FilterOf(peer.Get());
+    if (!filter) return;
+    for (const ComPtr<IPin>& filterInput : PinsOf(filter.Get(), PINDIR_INPUT)) upstream(filterInput.Get());
+  };
+  for (const ComPtr<IBaseFilter>& renderer : Renderers()) {
+    for (const ComPtr<IPin>& input : PinsOf(renderer.Get(), PINDIR_INPUT)) upstream(input.Get());
   }
   return seeking;
 }
@@ -383,6 +392,10 @@ HRESULT CFilterGraph::GetEvent(long* code, LONG_PTR* param1, LONG_PTR* param2, l
 HRESULT CFilterGraph::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) {
   const auto pins = SeekingPins();
   if (pins.empty()) return E_NOTIMPL;
+  const bool moves = (currentFlags & AM_SEEKING_PositioningBitsMask) != AM_SEEKING_NoPositioning;
+  // A running graph is paused for the move, so that its stream time restarts at the new start.
+  const bool running = moves && State() == State_Running;
+  if (running) Pause();
   HRESULT result = S_OK;
   for (const ComPtr<IMediaSeeking>& pin : pins) {
     LONGLONG pinCurrent = current != nullptr ? *current : 0;
@@ -390,6 +403,16 @@ HRESULT CFilterGraph::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLO
     const HRESULT hr = pin->SetPositions(&pinCurrent, currentFlags, &pinStop, stopFlags);
     if (FAILED(hr) && SUCCEEDED(result)) result = hr;
   }
+  if (moves && SUCCEEDED(result)) {
+    {
+      const std::lock_guard lock(filtersMutex_);
+      pausedStreamTime_ = 0;
+    }
+    // The renderers play the new segment to its end again.
+    const std::lock_guard lock(eventsMutex_);
+    completed_.clear();
+  }
+  if (running) Run();
   return result;
 }
 

@@ -72,8 +72,10 @@ class CFilterGraph final : public IFilterGraph, public IMediaEventSink, public C
   // Takes the oldest event; E_ABORT when none comes within timeoutMs.
   HRESULT GetEvent(long* code, LONG_PTR* param1, LONG_PTR* param2, long timeoutMs);
 
-  // Seeking, passed to each seeking output pin that feeds a renderer, in the order the
-  // filters were added; the first failure is returned.
+  // Seeking, passed to each seeking output pin upstream of a renderer (through the filters
+  // between), in the order the filters were added; the first failure is returned. A new
+  // current position restarts the stream time at 0 (a running graph pauses and runs again for
+  // it) and clears the renderers' completion.
   HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags);
   HRESULT SetRate(double rate);
   // From the first such pin.

@@ -20,18 +20,36 @@ TEST(PlayArguments, AreParsedOrRefused) {
     std::string file;
     bool json;
     double seconds;  // 0: none
+    double start;
+    int width;  // 0: the pane's
+    int height;
   };
   const Case cases[] = {
-      {{"a.wmv"}, true, "a.wmv", false, 0},
-      {{"--json", "a.wmv", "--seconds", "2.5", "--null-video", "--null-audio"}, true, "a.wmv", true, 2.5},
-      {{}, false, "", false, 0},
-      {{"a.wmv", "b.wmv"}, false, "", false, 0},
-      {{"a.wmv", "--seconds"}, false, "", false, 0},
-      {{"a.wmv", "--seconds", "0"}, false, "", false, 0},
-      {{"a.wmv", "--seconds", "-1"}, false, "", false, 0},
-      {{"a.wmv", "--seconds", "nan"}, false, "", false, 0},
-      {{"a.wmv", "--seconds", "2s"}, false, "", false, 0},
-      {{"a.wmv", "--loop"}, false, "", false, 0},
+      {{"a.wmv"}, true, "a.wmv", false, 0, 0, 0, 0},
+      {{"--json", "a.wmv", "--seconds", "2.5", "--null-video", "--null-audio"},
+       true,
+       "a.wmv",
+       true,
+       2.5,
+       0,
+       0,
+       0},
+      {{"a.mp4", "--start", "12.5", "--size", "1280x720"}, true, "a.mp4", false, 0, 12.5, 1280, 720},
+      {{"a.mp4", "--start", "0"}, true, "a.mp4", false, 0, 0, 0, 0},
+      {{}, false, "", false, 0, 0, 0, 0},
+      {{"a.wmv", "b.wmv"}, false, "", false, 0, 0, 0, 0},
+      {{"a.wmv", "--seconds"}, false, "", false, 0, 0, 0, 0},
+      {{"a.wmv", "--seconds", "0"}, false, "", false, 0, 0, 0, 0},
+      {{"a.wmv", "--seconds", "-1"}, false, "", false, 0, 0, 0, 0},
+      {{"a.wmv", "--seconds", "nan"}, false, "", false, 0, 0, 0, 0},
+      {{"a.wmv", "--seconds", "2s"}, false, "", false, 0, 0, 0, 0},
+      {{"a.wmv", "--start", "-3"}, false, "", false, 0, 0, 0, 0},
+      {{"a.wmv", "--start"}, false, "", false, 0, 0, 0, 0},
+      {{"a.wmv", "--size", "1280"}, false, "", false, 0, 0, 0, 0},
+      {{"a.wmv", "--size", "1280x720x3"}, false, "", false, 0, 0, 0, 0},
+      {{"a.wmv", "--size", "0x720"}, false, "", false, 0, 0, 0, 0},
+      {{"a.wmv", "--size"}, false, "", false, 0, 0, 0, 0},
+      {{"a.wmv", "--loop"}, false, "", false, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     PlayOptions options;
@@ -45,6 +63,9 @@ TEST(PlayArguments, AreParsedOrRefused) {
     }
     EXPECT_EQ(options.file, c.file);
     EXPECT_EQ(options.json, c.json);
+    EXPECT_EQ(options.startSeconds, c.start);
+    EXPECT_EQ(options.width, c.width);
+    EXPECT_EQ(options.height, c.height);
     EXPECT_EQ(options.seconds.value_or(0), c.seconds);
   }
 }
@@ -61,10 +82,11 @@ TEST(PlayReport, JsonIsOneObjectWithEveryField) {
   report.streams = {video};
   report.maxClockDistanceMs = 4.5;
   report.playedSeconds = 1.25;
+  report.firstPtsSeconds = 12.48;
   EXPECT_EQ(FormatJson(report),
             "{\"filters\": [\"/tmp/a \\\"b\\\".wmv\", \"WMV Parser\"], \"streams\": [{\"type\": \"video\", "
             "\"rendered\": 25, \"dropped\": 1, \"late\": 2}], \"max_clock_distance_ms\": 4.500, "
-            "\"played_s\": 1.250}");
+            "\"played_s\": 1.250, \"first_pts_s\": 12.4800}");
   EXPECT_NE(FormatText(report).find("video: rendered 25, dropped 1, late 2"), std::string::npos);
 }
 

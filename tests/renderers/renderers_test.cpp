@@ -1,8 +1,11 @@
 // The player's device renderers where there is no sound device: audio goes to a null renderer
-// and the system clock times the video; and the picture area the picture renderer scales to.
+// and the system clock times the video; a seek while paused shows the picture there; and the
+// picture area the picture renderer scales to.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device_renderers.h"
@@ -38,6 +41,35 @@ TEST_F(DeviceTest, WithoutASoundDeviceAudioGoesToTheNullRendererAndVideoStillPla
   EXPECT_GT(report.streams[0].stats.rendered, 0);
   EXPECT_GE(report.playedSeconds, 0.5);
   EXPECT_FALSE(pane.Frame().isNull());
+}
+
+// Paused, a seek shows the picture at the new point at once (the same one whichever point it
+// came from) and playback stays paused: the stream time stands and nothing more is presented.
+TEST_F(DeviceTest, SeekWhilePausedShowsThePictureThereAndStaysPaused) {
+  quorbel::soundtest::HideSoundServers();
+  OffscreenPicture pane(kPane);
+  DeviceRendererFactory renderers(&pane, false);
+  player::Player player(com::Registry("/nonexistent/registry"), renderers);
+  player.SetCodecThreads(1);
+  player.SetFileName(fixtures::Path(Fixture::kVideoOnly));
+  ASSERT_TRUE(player.Play());
+  player.Pause();
+  const auto pictureAfterSeek = [&](double seconds) {
+    EXPECT_TRUE(player.Seek(seconds));
+    return pane.Frame();
+  };
+  const QImage late = pictureAfterSeek(2.5);
+  const QImage early = pictureAfterSeek(0.3);
+  EXPECT_EQ(pictureAfterSeek(2.5), late);
+  EXPECT_NE(early, late);
+  ASSERT_FALSE(late.isNull());
+
+  const int64_t presented = player.Streams().at(0).stats.rendered;
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(player.GetState(), player::Player::State::kPaused);
+  EXPECT_EQ(player.PlayedSeconds(), 0);
+  EXPECT_EQ(player.PositionSeconds(), 2.5);
+  EXPECT_EQ(player.Streams().at(0).stats.rendered, presented);
 }
 
 TEST(PictureArea, KeepsTheAspectInsideTheArea) {

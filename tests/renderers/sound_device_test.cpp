@@ -203,6 +203,60 @@ TEST_F(SoundDeviceTest, EndOfStreamComesAfterTheTailIsHeard) {
   EXPECT_LE(heard, length + kBlock);
 }
 
+// Across seeks, while playing and while paused, the device's clock runs on from each new
+// position (never backwards), the stream time stays with what the device plays, and the
+// pictures follow without coming late.
+TEST_F(SoundDeviceTest, ClockAndPicturesFollowTheSoundAcrossSeeks) {
+  KeepingFactory renderers;
+  player::Player player(com::Registry("/nonexistent/registry"), renderers);
+  player.SetCodecThreads(1);
+  player.SetFileName(fixtures::Path(Fixture::kMp4H264Aac));
+  ASSERT_TRUE(player.Play());
+  CAudioSinkRenderer* const audio = renderers.Audio();
+  ASSERT_NE(audio, nullptr) << "the audio went to a null renderer";
+  SoundOutput& output = audio->Output();
+  CDeviceClock* const clock = output.Clock();
+  REFERENCE_TIME last = TimeOf(clock);
+  const REFERENCE_TIME slack =
+      CDeviceClock::kFollowLimit + SoundOutput::kCatchUpLimit + SoundOutput::kDeviceBuffer;
+  struct Step {
+    double target;
+    bool paused;
+  };
+  for (const Step step : {Step{1.2, false}, Step{0.3, true}, Step{0.9, false}}) {
+    SCOPED_TRACE(step.target);
+    if (step.paused) player.Pause();
+    ASSERT_TRUE(player.Seek(step.target));
+    if (step.paused) {
+      const REFERENCE_TIME paused = TimeOf(clock);
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      EXPECT_EQ(TimeOf(clock), paused);
+      EXPECT_EQ(player.PositionSeconds(), step.target);
+      ASSERT_TRUE(player.Play());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const REFERENCE_TIME now = TimeOf(clock);
+    EXPECT_GE(now, last);
+    last = now;
+    // What the device played since the seek is what the graph's stream time says was played.
+    const REFERENCE_TIME heard =
+        output.PlayedBytes() / output.BytesPerFrame() * kUnitsPerSecond / output.Shape().sampleRate;
+    const auto streamTime = static_cast<REFERENCE_TIME>(player.PlayedSeconds() * kUnitsPerSecond);
+    EXPECT_GT(heard, 0);
+    EXPECT_NEAR(static_cast<double>(streamTime), static_cast<double>(heard), static_cast<double>(slack));
+    EXPECT_NEAR(player.PositionSeconds(), step.target + player.PlayedSeconds(), 0.05);
+  }
+  ASSERT_TRUE(player.WaitForEnd(20000));
+  const std::vector<player::StreamReport> streams = player.Streams();
+  const player::StreamReport* video = StreamOf(streams, true);
+  ASSERT_NE(video, nullptr);
+  EXPECT_GT(video->stats.rendered, 0);
+  EXPECT_EQ(video->stats.dropped, 0);
+  // No burst after a seek; a loaded machine may make a frame or two late anyway.
+  EXPECT_LE(video->stats.late, 2);
+  EXPECT_EQ(audio->Stats().dropped, 0);
+}
+
 // quorbel-play's report names the renderers that played, as its options chose them.
 TEST(PlayProgram, NamesTheRenderersItsOptionsChose) {
   struct Case {

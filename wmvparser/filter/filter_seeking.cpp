@@ -3,7 +3,7 @@
 
 namespace quorbel::wmvparser {
 
-bool WmvParserFilter::ClaimSeekingRole(const WmvOutputPin* pin) {
+bool WmvParserFilter::ClaimSeekingRole(const CQueuedOutputPin* pin) {
   const CAutoLock lock(seekLock_);
   // A removed pin cannot take the role: it would keep it from the pins of the next file.
   if (pin->IsRemoved()) return false;
@@ -11,7 +11,7 @@ bool WmvParserFilter::ClaimSeekingRole(const WmvOutputPin* pin) {
   return seekingPin_ == pin;
 }
 
-void WmvParserFilter::ReleaseSeekingRole(const WmvOutputPin* pin) {
+void WmvParserFilter::ReleaseSeekingRole(const CQueuedOutputPin* pin) {
   const CAutoLock lock(seekLock_);
   if (seekingPin_ == pin) seekingPin_ = nullptr;
 }

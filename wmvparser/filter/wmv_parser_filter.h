@@ -42,6 +42,7 @@ struct HandshakeLimits {
 };
 
 class WmvParserFilter final : public CBaseFilter,
+                              public SeekingSource,
                               public wmsdk::IWMReaderCallback,
                               public wmsdk::IWMReaderCallbackAdvanced {
  public:
@@ -90,19 +91,16 @@ class WmvParserFilter final : public CBaseFilter,
   void CloseFile();
 
   // For the output pins (filter_seeking.cpp). Positions are in 100 ns.
-  // True when pin holds the seeking role, taking it when no pin does.
-  bool ClaimSeekingRole(const WmvOutputPin* pin);
-  void ReleaseSeekingRole(const WmvOutputPin* pin);
-  // Moves playback to start..stop at rate: while not stopped, flushes every pin, stops the
-  // reader and starts it again there.
-  HRESULT Seek(REFERENCE_TIME start, REFERENCE_TIME stop, double rate);
-  void RecordStop(REFERENCE_TIME stop);
-  void RecordRate(double rate);
-  REFERENCE_TIME Duration() const { return duration_.load(); }
-  REFERENCE_TIME StartPosition() const { return startPosition_.load(); }
-  // -1: none.
-  REFERENCE_TIME StopPosition() const { return stopPosition_.load(); }
-  double Rate() const { return rate_.load(); }
+  bool ClaimSeekingRole(const CQueuedOutputPin* pin) override;
+  void ReleaseSeekingRole(const CQueuedOutputPin* pin) override;
+  // While not stopped, flushes every pin, stops the reader and starts it again there.
+  HRESULT Seek(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
+  void RecordStop(REFERENCE_TIME stop) override;
+  void RecordRate(double rate) override;
+  REFERENCE_TIME Duration() const override { return duration_.load(); }
+  REFERENCE_TIME StartPosition() const override { return startPosition_.load(); }
+  REFERENCE_TIME StopPosition() const override { return stopPosition_.load(); }
+  double Rate() const override { return rate_.load(); }
 
  private:
   enum class AwaitedStatus { kNone = 0, kOpened = 1, kStopped = 2, kClosed = 3 };
@@ -146,7 +144,7 @@ class WmvParserFilter final : public CBaseFilter,
   std::atomic<REFERENCE_TIME> startPosition_{0};
   std::atomic<REFERENCE_TIME> stopPosition_{-1};
   std::atomic<double> rate_{1.0};
-  const WmvOutputPin* seekingPin_ = nullptr;  // compared only; guarded by seekLock_
+  const CQueuedOutputPin* seekingPin_ = nullptr;  // compared only; guarded by seekLock_
 };
 
 }  // namespace quorbel::wmvparser

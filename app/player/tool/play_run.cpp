@@ -58,6 +58,21 @@ double LastPresentedSeconds(const std::vector<player::StreamReport>& streams) {
 }  // namespace
 
 bool ParsePlayArguments(const std::vector<std::string>& arguments, PlayOptions& options, std::string& error) {
+  // The number after an option; false with `error` set when there is none.
+  auto number = [&](std::size_t& i, const std::string& option, double& value) {
+    if (i + 1 >= arguments.size()) {
+      error = option + " needs a number of seconds";
+      return false;
+    }
+    const std::string& text = arguments[++i];
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    if (text.empty() || end == nullptr || *end != '\0' || !(value >= 0) || value > 1e6) {
+      error = option + " takes a number of seconds, not \"" + text + "\"";
+      return false;
+    }
+    return true;
+  };
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (argument == "--json") {
@@ -67,18 +82,27 @@ bool ParsePlayArguments(const std::vector<std::string>& arguments, PlayOptions& 
     } else if (argument == "--null-audio") {
       options.nullAudio = true;
     } else if (argument == "--seconds") {
-      if (i + 1 >= arguments.size()) {
-        error = "--seconds needs a number of seconds";
-        return false;
-      }
-      const std::string& text = arguments[++i];
-      char* end = nullptr;
-      const double seconds = std::strtod(text.c_str(), &end);
-      if (text.empty() || end == nullptr || *end != '\0' || !(seconds > 0) || seconds > 1e6) {
-        error = "--seconds takes a positive number, not \"" + text + "\"";
+      double seconds = 0;
+      if (!number(i, argument, seconds)) return false;
+      if (seconds == 0) {
+        error = "--seconds takes a positive number";
         return false;
       }
       options.seconds = seconds;
+    } else if (argument == "--start") {
+      if (!number(i, argument, options.startSeconds)) return false;
+    } else if (argument == "--size") {
+      const std::string text = i + 1 < arguments.size() ? arguments[++i] : "";
+      int width = 0;
+      int height = 0;
+      char rest = 0;
+      if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &rest) != 2 || width < 16 || height < 16 ||
+          width > 8192 || height > 8192) {
+        error = "--size takes WIDTHxHEIGHT (16 to 8192 each), not \"" + text + "\"";
+        return false;
+      }
+      options.width = width;
+      options.height = height;
     } else if (argument.size() > 1 && argument[0] == '-') {
       error = "unknown option " + argument;
       return false;
@@ -102,6 +126,7 @@ PlayReport RunPlay(const PlayOptions& options, const com::Registry& registry,
   player::Player player(registry, renderers);
   player.SetCodecThreads(options.codecThreads);
   player.SetFileName(options.file);
+  player.Seek(options.startSeconds);
   report.played = player.Play();
   while (report.played) {
     if (player.WaitForEnd(kWaitStepMs)) {
@@ -122,6 +147,9 @@ PlayReport RunPlay(const PlayOptions& options, const com::Registry& registry,
       report.firstFrameMs =
           static_cast<double>(stream.stats.firstPresentedAt - player.PlayStartedAt()) / dshow::kUnitsPerMs;
     }
+    if (stream.stats.firstPosition >= 0 && report.firstPtsSeconds < 0) {
+      report.firstPtsSeconds = static_cast<double>(stream.stats.firstPosition) / dshow::kUnitsPerSecond;
+    }
     report.maxClockDistanceMs = std::max(report.maxClockDistanceMs,
                                          static_cast<double>(stream.stats.maxDistance) / dshow::kUnitsPerMs);
   }
@@ -141,6 +169,7 @@ std::string FormatText(const PlayReport& report) {
   text += "max clock distance: " + Number(report.maxClockDistanceMs, 1) + " ms\n";
   text += "played: " + Number(report.playedSeconds, 2) + " s\n";
   if (report.firstFrameMs >= 0) text += "first frame: " + Number(report.firstFrameMs, 1) + " ms after Play\n";
+  if (report.firstPtsSeconds >= 0) text += "first frame at: " + Number(report.firstPtsSeconds, 3) + " s\n";
   return text;
 }
 
@@ -160,6 +189,7 @@ std::string FormatJson(const PlayReport& report) {
   json += "], \"max_clock_distance_ms\": " + Number(report.maxClockDistanceMs, 3) +
           ", \"played_s\": " + Number(report.playedSeconds, 3);
   if (report.firstFrameMs >= 0) json += ", \"first_frame_ms\": " + Number(report.firstFrameMs, 1);
+  if (report.firstPtsSeconds >= 0) json += ", \"first_pts_s\": " + Number(report.firstPtsSeconds, 4);
   json += "}";
   return json;
 }

@@ -18,7 +18,10 @@ struct PlayOptions {
   bool nullVideo = false;
   bool nullAudio = false;
   std::optional<double> seconds;  // stop after this much stream time
-  int codecThreads = 0;           // of the video decoders; not an argument
+  double startSeconds = 0;        // where playback starts in the file
+  int width = 0;                  // of the rendered picture; 0: the preview pane's
+  int height = 0;
+  int codecThreads = 0;  // of the video decoders; not an argument
 };
 
 struct PlayReport {
@@ -27,8 +30,9 @@ struct PlayReport {
   std::vector<player::StreamReport> streams;
   double maxClockDistanceMs = 0;  // of the video streams
   double playedSeconds = 0;
-  double firstFrameMs = -1;  // from Play to the first video frame presented; -1: none
-  bool ended = false;        // every stream reached its end
+  double firstFrameMs = -1;     // from Play to the first video frame presented; -1: none
+  double firstPtsSeconds = -1;  // where the first video frame presented lies in the file; -1: none
+  bool ended = false;           // every stream reached its end
 };
 
 // Parses the arguments after the program's name; false with `error` set on bad usage.

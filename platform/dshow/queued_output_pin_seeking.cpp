@@ -1,13 +1,12 @@
-// IMediaSeeking of the output pins. Every pin answers from the filter's shared positions;
+// IMediaSeeking of a splitter's output pins. Every pin answers from the filter's shared positions;
 // only the pin holding the seeking role changes them, so that a request made on the audio and
-// on the video path moves the reader once. Times are in 100 ns (TIME_FORMAT_MEDIA_TIME).
+// on the video path moves the filter once. Times are in 100 ns (TIME_FORMAT_MEDIA_TIME).
 #include <cmath>
 #include <cstdint>
 
-#include "filter/wmv_output_pin.h"
-#include "filter/wmv_parser_filter.h"
+#include "dshow/queued_output_pin.h"
 
-namespace quorbel::wmvparser {
+namespace quorbel::dshow {
 
 namespace {
 
@@ -27,72 +26,72 @@ LONGLONG Add(LONGLONG a, LONGLONG b) {
   return b > 0 ? INT64_MAX : INT64_MIN;
 }
 
-LONGLONG StopOrDuration(const WmvParserFilter& filter) {
+LONGLONG StopOrDuration(const SeekingSource& filter) {
   const REFERENCE_TIME stop = filter.StopPosition();
   return stop >= 0 ? stop : filter.Duration();
 }
 
 }  // namespace
 
-HRESULT WmvOutputPin::GetCapabilities(DWORD* capabilities) {
+HRESULT CQueuedOutputPin::GetCapabilities(DWORD* capabilities) {
   if (capabilities == nullptr) return E_POINTER;
   *capabilities = kCapabilities;
   return S_OK;
 }
 
-HRESULT WmvOutputPin::CheckCapabilities(DWORD* capabilities) {
+HRESULT CQueuedOutputPin::CheckCapabilities(DWORD* capabilities) {
   if (capabilities == nullptr) return E_POINTER;
   return (*capabilities & ~kCapabilities) != 0 ? S_FALSE : S_OK;
 }
 
-HRESULT WmvOutputPin::IsFormatSupported(const GUID* format) {
+HRESULT CQueuedOutputPin::IsFormatSupported(const GUID* format) {
   if (format == nullptr) return E_POINTER;
   return IsMediaTime(format) ? S_OK : S_FALSE;
 }
 
-HRESULT WmvOutputPin::QueryPreferredFormat(GUID* format) {
+HRESULT CQueuedOutputPin::QueryPreferredFormat(GUID* format) {
   if (format == nullptr) return E_POINTER;
   *format = TIME_FORMAT_MEDIA_TIME;
   return S_OK;
 }
 
-HRESULT WmvOutputPin::GetTimeFormat(GUID* format) {
+HRESULT CQueuedOutputPin::GetTimeFormat(GUID* format) {
   return QueryPreferredFormat(format);
 }
 
-HRESULT WmvOutputPin::IsUsingTimeFormat(const GUID* format) {
+HRESULT CQueuedOutputPin::IsUsingTimeFormat(const GUID* format) {
   if (format == nullptr) return E_POINTER;
   return IsMediaTime(format) ? S_OK : S_FALSE;
 }
 
-HRESULT WmvOutputPin::SetTimeFormat(const GUID* format) {
+HRESULT CQueuedOutputPin::SetTimeFormat(const GUID* format) {
   if (format == nullptr) return E_POINTER;
-  if (*format == TIME_FORMAT_MEDIA_TIME) return parser_->ClaimSeekingRole(this) ? S_OK : E_NOTIMPL;
+  if (*format == TIME_FORMAT_MEDIA_TIME) return source_->ClaimSeekingRole(this) ? S_OK : E_NOTIMPL;
   if (*format == TIME_FORMAT_NONE) {
-    parser_->ReleaseSeekingRole(this);
+    source_->ReleaseSeekingRole(this);
     return S_OK;
   }
   return E_NOTIMPL;
 }
 
-HRESULT WmvOutputPin::GetDuration(LONGLONG* duration) {
+HRESULT CQueuedOutputPin::GetDuration(LONGLONG* duration) {
   if (duration == nullptr) return E_POINTER;
-  *duration = parser_->Duration();
+  *duration = source_->Duration();
   return S_OK;
 }
 
-HRESULT WmvOutputPin::GetStopPosition(LONGLONG* stop) {
+HRESULT CQueuedOutputPin::GetStopPosition(LONGLONG* stop) {
   if (stop == nullptr) return E_POINTER;
-  *stop = StopOrDuration(*parser_);
+  *stop = StopOrDuration(*source_);
   return S_OK;
 }
 
-HRESULT WmvOutputPin::GetCurrentPosition(LONGLONG*) {
+HRESULT CQueuedOutputPin::GetCurrentPosition(LONGLONG*) {
   return E_NOTIMPL;
 }
 
-HRESULT WmvOutputPin::ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
-                                        const GUID* sourceFormat) {
+HRESULT CQueuedOutputPin::ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
+                                            const GUID* sourceFormat) {
   if (target == nullptr) return E_POINTER;
   if ((targetFormat != nullptr && !IsMediaTime(targetFormat)) ||
       (sourceFormat != nullptr && !IsMediaTime(sourceFormat))) {
@@ -102,59 +101,60 @@ HRESULT WmvOutputPin::ConvertTimeFormat(LONGLONG* target, const GUID* targetForm
   return S_OK;
 }
 
-HRESULT WmvOutputPin::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) {
-  if (!parser_->ClaimSeekingRole(this)) return S_OK;
+HRESULT CQueuedOutputPin::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop,
+                                       DWORD stopFlags) {
+  if (!source_->ClaimSeekingRole(this)) return S_OK;
   const DWORD currentMode = currentFlags & AM_SEEKING_PositioningBitsMask;
   const DWORD stopMode = stopFlags & AM_SEEKING_PositioningBitsMask;
   if ((currentMode != AM_SEEKING_NoPositioning && current == nullptr) ||
       (stopMode != AM_SEEKING_NoPositioning && stop == nullptr)) {
     return E_POINTER;
   }
-  REFERENCE_TIME newStart = parser_->StartPosition();
+  REFERENCE_TIME newStart = source_->StartPosition();
   if (currentMode == AM_SEEKING_AbsolutePositioning) newStart = *current;
   if (currentMode == AM_SEEKING_RelativePositioning) newStart = Add(newStart, *current);
 
-  REFERENCE_TIME newStop = parser_->StopPosition();
+  REFERENCE_TIME newStop = source_->StopPosition();
   if (stopMode == AM_SEEKING_AbsolutePositioning) newStop = *stop;
   if (stopMode == AM_SEEKING_IncrementalPositioning) newStop = Add(newStart, *stop);
-  if (stopMode == AM_SEEKING_RelativePositioning) newStop = Add(StopOrDuration(*parser_), *stop);
+  if (stopMode == AM_SEEKING_RelativePositioning) newStop = Add(StopOrDuration(*source_), *stop);
 
-  if (currentMode != AM_SEEKING_NoPositioning) return parser_->Seek(newStart, newStop, parser_->Rate());
+  if (currentMode != AM_SEEKING_NoPositioning) return source_->Seek(newStart, newStop, source_->Rate());
   if (stopMode != AM_SEEKING_NoPositioning) {
-    parser_->RecordStop(newStop);
+    source_->RecordStop(newStop);
     return S_OK;
   }
   return S_FALSE;
 }
 
-HRESULT WmvOutputPin::GetPositions(LONGLONG* current, LONGLONG* stop) {
-  if (current != nullptr) *current = parser_->StartPosition();
-  if (stop != nullptr) *stop = StopOrDuration(*parser_);
+HRESULT CQueuedOutputPin::GetPositions(LONGLONG* current, LONGLONG* stop) {
+  if (current != nullptr) *current = source_->StartPosition();
+  if (stop != nullptr) *stop = StopOrDuration(*source_);
   return S_OK;
 }
 
-HRESULT WmvOutputPin::GetAvailable(LONGLONG* earliest, LONGLONG* latest) {
+HRESULT CQueuedOutputPin::GetAvailable(LONGLONG* earliest, LONGLONG* latest) {
   if (earliest != nullptr) *earliest = 0;
-  if (latest != nullptr) *latest = parser_->Duration();
+  if (latest != nullptr) *latest = source_->Duration();
   return S_OK;
 }
 
-HRESULT WmvOutputPin::SetRate(double rate) {
+HRESULT CQueuedOutputPin::SetRate(double rate) {
   if (rate == 0 || !std::isfinite(rate)) return E_INVALIDARG;
-  if (parser_->ClaimSeekingRole(this)) parser_->RecordRate(rate);
+  if (source_->ClaimSeekingRole(this)) source_->RecordRate(rate);
   return S_OK;
 }
 
-HRESULT WmvOutputPin::GetRate(double* rate) {
+HRESULT CQueuedOutputPin::GetRate(double* rate) {
   if (rate == nullptr) return E_POINTER;
-  *rate = parser_->Rate();
+  *rate = source_->Rate();
   return S_OK;
 }
 
-HRESULT WmvOutputPin::GetPreroll(LONGLONG* preroll) {
+HRESULT CQueuedOutputPin::GetPreroll(LONGLONG* preroll) {
   if (preroll == nullptr) return E_POINTER;
   *preroll = 0;
   return S_OK;
 }
 
-}  // namespace quorbel::wmvparser
+}  // namespace quorbel::dshow
