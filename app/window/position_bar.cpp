@@ -10,12 +10,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "graph_seeker.h"
-
 namespace quorbel::window {
-
-using dshow::kUnitsPerMs;
-using dshow::REFERENCE_TIME;
 
 namespace {
 
@@ -34,9 +29,8 @@ class JumpingSliderStyle final : public QProxyStyle {
   }
 };
 
-int Milliseconds(REFERENCE_TIME units) {
-  return static_cast<int>(
-      std::clamp<REFERENCE_TIME>(units / kUnitsPerMs, 0, std::numeric_limits<int>::max()));
+int Milliseconds(double seconds) {
+  return static_cast<int>(std::clamp(seconds * 1000.0, 0.0, double{std::numeric_limits<int>::max()}));
 }
 
 // "m:ss", or "h:mm:ss" from an hour on.
@@ -52,9 +46,9 @@ QString ClockText(int milliseconds) {
 
 }  // namespace
 
-PositionBar::PositionBar(GraphSeeker& seeker, QWidget* parent)
+PositionBar::PositionBar(player::Player& player, QWidget* parent)
     : QWidget(parent),
-      seeker_(seeker),
+      player_(player),
       slider_(new QSlider(Qt::Horizontal, this)),
       timeText_(new QLabel(this)),
       follow_(new QTimer(this)) {
@@ -98,23 +92,23 @@ bool PositionBar::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void PositionBar::SeekBy(REFERENCE_TIME step) {
-  if (!isEnabled()) return;
-  if (seeker_.Seek(seeker_.Position() + step)) Refresh();
+void PositionBar::SeekBy(double seconds) {
+  if (!isEnabled() || !player_.Loaded()) return;
+  if (player_.Seek(player_.PositionSeconds() + seconds)) Refresh();
 }
 
 void PositionBar::SeekTo(int milliseconds) {
-  if (!isEnabled()) return;
-  seeker_.Seek(static_cast<REFERENCE_TIME>(milliseconds) * kUnitsPerMs);
+  if (!isEnabled() || !player_.Loaded()) return;
+  player_.Seek(milliseconds / 1000.0);
   Refresh();
 }
 
 void PositionBar::Refresh() {
   if (slider_->isSliderDown()) return;
-  const REFERENCE_TIME duration = seeker_.Duration();
-  durationKnown_ = duration >= 0;
-  const int durationMs = durationKnown_ ? Milliseconds(duration) : 0;
-  const int positionMs = Milliseconds(seeker_.Position());
+  const double durationSeconds = player_.DurationSeconds();
+  durationKnown_ = durationSeconds > 0;
+  const int durationMs = Milliseconds(durationSeconds);
+  const int positionMs = player_.Loaded() ? Milliseconds(player_.PositionSeconds()) : 0;
   if (durationMs != slider_->maximum()) {
     // As wide as the text gets for this file, so that the slider does not shift as it plays.
     timeText_->setMinimumWidth(

@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include "dshow/reference_clock.h"
+#include "player.h"
 
 class QLabel;
 class QSlider;
@@ -14,17 +14,15 @@ class QTimer;
 
 namespace quorbel::window {
 
-class GraphSeeker;
-
 class PositionBar : public QWidget {
   Q_OBJECT
 
  public:
-  // `seeker` must outlive the bar.
-  explicit PositionBar(GraphSeeker& seeker, QWidget* parent = nullptr);
+  // `player` must outlive the bar.
+  explicit PositionBar(player::Player& player, QWidget* parent = nullptr);
 
-  // Seeks `step` (negative: back) from where playback is.
-  void SeekBy(dshow::REFERENCE_TIME step);
+  // Seeks `seconds` (negative: back) from where playback is.
+  void SeekBy(double seconds);
   // Shows where playback is now.
   void Refresh();
 
@@ -39,7 +37,7 @@ class PositionBar : public QWidget {
   QString TimeTextFor(int positionMs, int durationMs) const;
   void ShowTime(int positionMs, int durationMs);
 
-  GraphSeeker& seeker_;
+  player::Player& player_;
   QSlider* slider_;
   QLabel* timeText_;
   QTimer* follow_;

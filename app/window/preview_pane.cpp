@@ -17,7 +17,7 @@ namespace quorbel::window {
 
 namespace {
 
-constexpr dshow::REFERENCE_TIME kKeySeek = 5 * dshow::kUnitsPerSecond;
+constexpr double kKeySeekSeconds = 5;
 
 QToolButton* PreviewButton(QWidget* parent, const QString& hint, const char* iconName,
                            QStyle::StandardPixmap fallback) {
@@ -48,7 +48,7 @@ PreviewPane::PreviewPane(QWidget* parent, com::Registry registry) : QWidget(pare
   moviePlayer1_->installEventFilter(this);
   slot->addWidget(moviePlayer1_);
 
-  position_ = new PositionBar(moviePlayer1_->Seeker(), controls_);
+  position_ = new PositionBar(moviePlayer1_->Engine(), controls_);
   buttonPlay_ = PreviewButton(controls_, tr("Play"), "media-playback-start", QStyle::SP_MediaPlay);
   buttonPause_ = PreviewButton(controls_, tr("Pause"), "media-playback-pause", QStyle::SP_MediaPause);
   buttonStop_ = PreviewButton(controls_, tr("Stop"), "media-playback-stop", QStyle::SP_MediaStop);
@@ -121,7 +121,7 @@ bool PreviewPane::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Left || key == Qt::Key_Right) {
-      position_->SeekBy(key == Qt::Key_Left ? -kKeySeek : kKeySeek);
+      position_->SeekBy(key == Qt::Key_Left ? -kKeySeekSeconds : kKeySeekSeconds);
       return true;
     }
   }

@@ -11,8 +11,7 @@ PreviewPlayer::PreviewPlayer(QWidget* parent, com::Registry registry)
     : QWidget(parent),
       video_(new VideoWidget(this)),
       renderers_(std::make_unique<renderers::DeviceRendererFactory>(video_, true)),
-      seeker_(std::make_unique<GraphSeeker>(*renderers_)),
-      player_(std::make_unique<player::Player>(std::move(registry), *seeker_)) {
+      player_(std::make_unique<player::Player>(std::move(registry), *renderers_)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(video_);
@@ -25,7 +24,6 @@ PreviewPlayer::~PreviewPlayer() {
 
 void PreviewPlayer::SetFileName(const std::string& file) {
   player_->SetFileName(file);
-  seeker_->Forget();
   video_->Clear();
 }
 
@@ -39,7 +37,6 @@ void PreviewPlayer::Pause() {
 
 void PreviewPlayer::Stop() {
   player_->Stop();
-  seeker_->Forget();
   video_->Clear();
 }
 

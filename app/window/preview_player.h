@@ -1,8 +1,8 @@
 // PreviewPlayer: the player that fills the preview pane, with the four members the window uses:
-// the file name, Play, Pause and Stop, and the position the pane's position bar shows and moves
-// (Seeker). It plays through the player's graph (app/player) into its VideoWidget and the
-// default sound device, whose clock times the preview (the system clock does where there is no
-// sound device).
+// the file name, Play, Pause and Stop, and the player itself (Engine), whose position, length and
+// seeking the pane's position bar shows and moves. It plays through the player's graph (app/player) into its
+// VideoWidget and the default sound device, whose clock times the preview (the system clock does where there
+// is no sound device).
 #pragma once
 
 #include <QWidget>
@@ -11,7 +11,6 @@
 
 #include "com/registry.h"
 #include "device_renderers.h"
-#include "graph_seeker.h"
 #include "player.h"
 #include "preview_controller.h"
 
@@ -33,14 +32,13 @@ class PreviewPlayer : public QWidget, public PreviewControl {
   // Stops, releases the file and shows black.
   void Stop() override;
 
+  player::Player& Engine() { return *player_; }
   const player::Player& Engine() const { return *player_; }
   VideoWidget* Video() const { return video_; }
-  GraphSeeker& Seeker() { return *seeker_; }
 
  private:
   VideoWidget* video_;
   std::unique_ptr<renderers::DeviceRendererFactory> renderers_;
-  std::unique_ptr<GraphSeeker> seeker_;
   std::unique_ptr<player::Player> player_;
 };
 

@@ -9,10 +9,10 @@
 #include <QSlider>
 #include <QTableView>
 #include <QToolButton>
+#include <cmath>
 #include <cstdlib>
 
 #include "media_writer.h"
-#include "window/graph_seeker.h"
 #include "window/large_preview.h"
 #include "window/position_bar.h"
 #include "window/preview_pane.h"
@@ -45,7 +45,9 @@ struct SeekWindow : WindowUnderTest {
   PreviewPane& Pane() { return *window->Preview(); }
   PreviewPlayer& Player() { return *Pane().MoviePlayer1(); }
   player::Player::State State() { return Player().Engine().GetState(); }
-  dshow::REFERENCE_TIME Position() { return Player().Seeker().Position(); }
+  dshow::REFERENCE_TIME Position() {
+    return std::llround(Player().Engine().PositionSeconds() * double{dshow::kUnitsPerSecond});
+  }
   QSlider& Slider() { return *Pane().Position()->Slider(); }
   QString TimeText() { return Pane().Position()->TimeText()->text(); }
   void Click(QToolButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
@@ -145,7 +147,7 @@ class WindowSeekTest : public QObject {
     test.window->Controller().Transcoder().PauseJobs();
     QVERIFY(test.window->Controller().Converting());
     QVERIFY(!test.Pane().Position()->isEnabled());
-    test.Pane().Position()->SeekBy(kUnitsPerSecond);
+    test.Pane().Position()->SeekBy(1.0);
     test.Player().setFocus();
     test.Key(Qt::Key_Right);
     QTest::mouseDClick(test.Player().Video(), Qt::LeftButton);
