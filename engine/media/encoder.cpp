@@ -5,6 +5,15 @@
 
 namespace quorbel::media {
 
+namespace {
+
+bool NeedsPictureBeforeEnd(const AVCodecContext* context) {
+  return context != nullptr && context->codec != nullptr &&
+         std::strcmp(context->codec->name, "libsvtav1") == 0;
+}
+
+}  // namespace
+
 Encoder::Encoder(const AVCodec* codec, AVMediaType type, AVCodecID id)
     : context_(avcodec_alloc_context3(codec)) {
   if (!context_) throw std::bad_alloc();
@@ -49,6 +58,7 @@ int Encoder::DescribeStream(AVStream& stream) const {
 }
 
 void Encoder::Close() {
+  SettleBeforeClose();
   // The statistics text is the encoder's to free, not the codec's.
   if (context_) context_->stats_in = nullptr;
   context_.reset();
@@ -60,12 +70,45 @@ int Encoder::Send(const AVFrame* frame) {
   if (frame == nullptr) {
     if (drained_) return 0;
     drained_ = true;
+    if (!sentFrame_ && NeedsPictureBeforeEnd(context_.get())) return EndWithBlankPicture();
   }
+  sentFrame_ = sentFrame_ || frame != nullptr;
   return avcodec_send_frame(context_.get(), frame);
 }
 
 int Encoder::Receive(AVPacket* packet) {
-  return avcodec_receive_packet(context_.get(), packet);
+  if (!discardPackets_) return avcodec_receive_packet(context_.get(), packet);
+  int received = 0;
+  while ((received = avcodec_receive_packet(context_.get(), packet)) >= 0) av_packet_unref(packet);
+  return received == AVERROR(EAGAIN) ? AVERROR_EOF : received;
+}
+
+int Encoder::EndWithBlankPicture() {
+  const FramePtr blank(av_frame_alloc());
+  if (!blank) return AVERROR(ENOMEM);
+  blank->width = context_->width;
+  blank->height = context_->height;
+  blank->format = context_->pix_fmt;
+  blank->pts = 0;
+  int result = av_frame_get_buffer(blank.get(), 0);
+  if (result < 0) return result;
+  for (int plane = 0; plane < AV_NUM_DATA_POINTERS && blank->buf[plane] != nullptr; ++plane) {
+    std::memset(blank->buf[plane]->data, 0, blank->buf[plane]->size);
+  }
+  discardPackets_ = true;
+  result = avcodec_send_frame(context_.get(), blank.get());
+  if (result < 0) return result;
+  sentFrame_ = true;
+  return avcodec_send_frame(context_.get(), nullptr);
+}
+
+void Encoder::SettleBeforeClose() {
+  if (!open_ || drained_ || !NeedsPictureBeforeEnd(context_.get())) return;
+  // A run that ends early (failed, abandoned) leaves it undrained; what it still holds is dropped.
+  discardPackets_ = true;
+  if (Send(nullptr) < 0) return;
+  const PacketPtr packet(av_packet_alloc());
+  if (packet) Receive(packet.get());
 }
 
 int Encoder::EncodeSubtitle(uint8_t* buffer, int sizeBytes, const AVSubtitle& subtitle) {
