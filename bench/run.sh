@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Measures the engine (through quorbel-cli) against the codec floor (quorbel-bench-floor).
-#   bench/run.sh [--quick] [--runs N]
+#   bench/run.sh [--quick] [--runs N] [--formats]
 #     --quick   short sources and one run each, to try the script out
 #     --runs N  runs per measurement (default 3), the engine and the floor in turn; the tables
 #               show medians
+#     --formats only the table of the newer formats (H.264, H.265, VP9, AV1, FLAC, Opus, ALAC)
 # Builds what it needs (Release; reuses build/release or a Release build/ of the repository,
 # or the build folder named by QUORBEL_BENCH_BUILD), generates its sources once into
 # <build>/bench-cache, prints the tables. Exits non-zero only when something could not run;
@@ -16,7 +17,12 @@ top=$(dirname "$here")
 source "$here/common/options.sh"
 # shellcheck source=common/clips.sh
 source "$here/common/clips.sh"
-bench_options 9 "$@"
+formats_only=0
+other_args=()
+for arg in "$@"; do
+  if [ "$arg" = --formats ]; then formats_only=1; else other_args+=("$arg"); fi
+done
+bench_options 10 "${other_args[@]}"
 
 # --- build ------------------------------------------------------------------------------------
 if [ -n "${QUORBEL_BENCH_BUILD:-}" ]; then
@@ -132,6 +138,46 @@ job_ext[J5]=mp3
 job_engine[J5]="-O acodec=libmp3lame -O ab=192000"
 job_floor[J5]="f=mp3 acodec=libmp3lame ab=192000"
 
+# The newer formats, at the speed settings the catalogue gives them; the video ones on the short
+# clip (their encoders are the slowest here), the audio ones on the WAV.
+new_jobs=(N1 N2 N3 N4 N5 N6 N7)
+declare -A job_label
+job_label[N1]="H.264 libx264 veryfast crf 23 + aac, MP4"
+job_source[N1]=$cache/hd-short.mp4
+job_ext[N1]=mp4
+job_engine[N1]="-O vcodec=libx264 -O preset=veryfast -O crf=23 -O acodec=aac -O ab=128000 -O ar=48000"
+job_floor[N1]="f=mp4 vcodec=libx264 v:preset=veryfast v:crf=23 acodec=aac ab=128000 ar=48000"
+job_label[N2]="H.265 libx265 ultrafast crf 28 hvc1 + aac, MP4"
+job_source[N2]=$cache/hd-short.mp4
+job_ext[N2]=mp4
+job_engine[N2]="-O vcodec=libx265 -O preset=ultrafast -O crf=28 -O vtag=hvc1 -O acodec=aac -O ab=128000 -O ar=48000"
+job_floor[N2]="f=mp4 vcodec=libx265 v:preset=ultrafast v:crf=28 acodec=aac ab=128000 ar=48000"
+job_label[N3]="VP9 libvpx-vp9 realtime cpu-used 8 row-mt crf 32 + libopus, WebM"
+job_source[N3]=$cache/hd-short.mp4
+job_ext[N3]=webm
+job_engine[N3]="-O vcodec=libvpx-vp9 -O deadline=realtime -O cpu-used=8 -O row-mt=1 -O crf=32 -O acodec=libopus -O ab=96000 -O ar=48000"
+job_floor[N3]="f=webm vcodec=libvpx-vp9 v:deadline=realtime v:cpu-used=8 v:row-mt=1 v:crf=32 acodec=libopus ab=96000 ar=48000"
+job_label[N4]="AV1 libsvtav1 preset 12 crf 35 + libopus, MKV"
+job_source[N4]=$cache/hd-short.mp4
+job_ext[N4]=mkv
+job_engine[N4]="-O vcodec=libsvtav1 -O preset=12 -O crf=35 -O acodec=libopus -O ab=96000 -O ar=48000"
+job_floor[N4]="f=matroska vcodec=libsvtav1 v:preset=12 v:crf=35 acodec=libopus ab=96000 ar=48000"
+job_label[N5]="FLAC, .flac"
+job_source[N5]=$cache/tone-long.wav
+job_ext[N5]=flac
+job_engine[N5]="-O acodec=flac"
+job_floor[N5]="f=flac acodec=flac"
+job_label[N6]="Opus libopus 96 kbit/s, .opus"
+job_source[N6]=$cache/tone-long.wav
+job_ext[N6]=opus
+job_engine[N6]="-O acodec=libopus -O ab=96000"
+job_floor[N6]="f=opus acodec=libopus ab=96000"
+job_label[N7]="Apple Lossless alac, .m4a"
+job_source[N7]=$cache/tone-long.wav
+job_ext[N7]=m4a
+job_engine[N7]="-O acodec=alac"
+job_floor[N7]="f=ipod acodec=alac"
+
 # The thread setting first, so that a job's own --codec-threads (given later) wins.
 run_engine() { # JOB SOURCE [EXTRA CLI ARGS...]
   local job=$1 source=$2
@@ -182,6 +228,32 @@ table_row() { # JOB ENGINE_RESULT FLOOR_RESULT
   printf '%-4s | %8s %8s %8s | %8s %8s %8s | %7s %7s %7s %8s | %7s %7s\n' "$1" "$ew" "$ec" "$(mib "$er")" "$fw" "$fc" "$(mib "$fr")" \
     "$(ratio "$ew" "$fw")" "$(ratio "$ec" "$fc")" "$(ratio "$er" "$fr")" "$(mib $((er - fr)))" "$(limit "$fc")" "$(ratio "$ew" "$(limit "$fc")")"
 }
+# new_formats_table: the newer formats at codec threads 0 on both sides, as the catalogue runs
+# them (one job at a time gets every core).
+new_formats_table() {
+  echo "Newer formats (codec threads 0, the engine's choice; the floor one per core):"
+  table_head
+  local job e f
+  for job in "${new_jobs[@]}"; do
+    if [ "$has_threads" = 1 ]; then
+      { read -r e; read -r f; } < <(compare t0 "$job" 0 --codec-threads 0)
+    else
+      { read -r e; read -r f; } < <(compare t0 "$job" 0)
+    fi
+    table_row "$job" "$e" "$f"
+  done
+  for job in "${new_jobs[@]}"; do echo "  $job: ${job_label[$job]} ($(basename "${job_source[$job]}"))"; done
+  echo "(target: wall x <= 1.05)"
+}
+if [ "$formats_only" = 1 ]; then
+  new_formats_table
+  if [ -s "$work/failures" ]; then
+    echo "bench: could not run: $(tr '\n' ' ' <"$work/failures")" >&2
+    exit 1
+  fi
+  exit 0
+fi
+
 table_head
 declare -A engine_result floor_result
 for job in J1 J2 J3 J4 J5; do
@@ -256,6 +328,9 @@ if [ "$has_batch" = 1 ] && [ "$has_threads" = 1 ]; then
 else
   echo "  not measured: CLI lacks -j/--codec-threads (-j, -d, --ext: $([ "$has_batch" = 1 ] && echo present || echo missing); --codec-threads: $([ "$has_threads" = 1 ] && echo present || echo missing))"
 fi
+
+echo
+new_formats_table
 
 for note in "${notes[@]}"; do echo "note: $note"; done
 if [ -s "$work/failures" ]; then

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "binding/library_error_line.h"
 #include "binding/log_level.h"
 #include "component/log_list.h"
 #include "quorbel/transcoder.h"
@@ -123,6 +124,13 @@ void ClearPendingText() {
 void LibraryLogCallback(void* context, int level, const char* format, va_list args) {
   // Levels may carry a colour in their upper bits.
   if (level >= 0) level &= 0xff;
+  // Kept whatever the level shown: a failure names the muxer's reason from it.
+  if (level >= 0 && level <= AV_LOG_ERROR && context != nullptr) {
+    va_list copy;
+    va_copy(copy, args);
+    binding::NoteErrorLine(context, format, copy);
+    va_end(copy);
+  }
   const int engineLevel = binding::FromAvLogLevel(level);
   if (binding::CachedLogLevel() < engineLevel) return;
 

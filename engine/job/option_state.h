@@ -124,6 +124,7 @@ struct OptionState {
   bool audioStreamCopy = false;
   bool videoStreamCopy = false;
   bool subtitleStreamCopy = false;
+  bool everyStream = false;  // "allstreams": copy every stream (setup/every_stream.h)
 
   float muxPreload = 0.5f;   // s
   float muxMaxDelay = 0.7f;  // s

@@ -2,9 +2,17 @@
 
 #include <cstring>
 #include <new>
-#include <string_view>
 
 namespace quorbel::media {
+
+namespace {
+
+bool NeedsPictureBeforeEnd(const AVCodecContext* context) {
+  return context != nullptr && context->codec != nullptr &&
+         std::strcmp(context->codec->name, "libsvtav1") == 0;
+}
+
+}  // namespace
 
 Encoder::Encoder(const AVCodec* codec, AVMediaType type, AVCodecID id)
     : context_(avcodec_alloc_context3(codec)) {
@@ -49,32 +57,8 @@ int Encoder::DescribeStream(AVStream& stream) const {
   return 0;
 }
 
-bool Encoder::NeedsAPictureToEnd() const {
-  return open_ && !sentAPicture_ && context_->codec != nullptr &&
-         std::string_view(context_->codec->name) == "libsvtav1";
-}
-
-void Encoder::EndWithABlankPicture() {
-  FramePtr picture(av_frame_alloc());
-  if (!picture) return;
-  picture->width = context_->width;
-  picture->height = context_->height;
-  picture->format = context_->pix_fmt;
-  if (av_frame_get_buffer(picture.get(), 0) < 0) return;
-  for (int plane = 0; plane < AV_NUM_DATA_POINTERS && picture->buf[plane] != nullptr; ++plane) {
-    std::memset(picture->buf[plane]->data, 0, picture->buf[plane]->size);
-  }
-  picture->pts = 0;
-  if (avcodec_send_frame(context_.get(), picture.get()) < 0) return;
-  sentAPicture_ = true;
-  if (avcodec_send_frame(context_.get(), nullptr) < 0) return;
-  PacketPtr packet(av_packet_alloc());
-  while (packet && avcodec_receive_packet(context_.get(), packet.get()) >= 0) av_packet_unref(packet.get());
-}
-
 void Encoder::Close() {
-  // A job stopped, or failed, before its first picture closes such an encoder too.
-  if (context_ && NeedsAPictureToEnd()) EndWithABlankPicture();
+  SettleBeforeClose();
   // The statistics text is the encoder's to free, not the codec's.
   if (context_) context_->stats_in = nullptr;
   context_.reset();
@@ -86,17 +70,45 @@ int Encoder::Send(const AVFrame* frame) {
   if (frame == nullptr) {
     if (drained_) return 0;
     drained_ = true;
-    // Nothing to drain; Close gives the encoder the picture it needs to end.
-    if (NeedsAPictureToEnd()) return 0;
+    if (!sentFrame_ && NeedsPictureBeforeEnd(context_.get())) return EndWithBlankPicture();
   }
-  const int sent = avcodec_send_frame(context_.get(), frame);
-  if (frame != nullptr && sent >= 0) sentAPicture_ = true;
-  return sent;
+  sentFrame_ = sentFrame_ || frame != nullptr;
+  return avcodec_send_frame(context_.get(), frame);
 }
 
 int Encoder::Receive(AVPacket* packet) {
-  if (drained_ && NeedsAPictureToEnd()) return AVERROR_EOF;
-  return avcodec_receive_packet(context_.get(), packet);
+  if (!discardPackets_) return avcodec_receive_packet(context_.get(), packet);
+  int received = 0;
+  while ((received = avcodec_receive_packet(context_.get(), packet)) >= 0) av_packet_unref(packet);
+  return received == AVERROR(EAGAIN) ? AVERROR_EOF : received;
+}
+
+int Encoder::EndWithBlankPicture() {
+  const FramePtr blank(av_frame_alloc());
+  if (!blank) return AVERROR(ENOMEM);
+  blank->width = context_->width;
+  blank->height = context_->height;
+  blank->format = context_->pix_fmt;
+  blank->pts = 0;
+  int result = av_frame_get_buffer(blank.get(), 0);
+  if (result < 0) return result;
+  for (int plane = 0; plane < AV_NUM_DATA_POINTERS && blank->buf[plane] != nullptr; ++plane) {
+    std::memset(blank->buf[plane]->data, 0, blank->buf[plane]->size);
+  }
+  discardPackets_ = true;
+  result = avcodec_send_frame(context_.get(), blank.get());
+  if (result < 0) return result;
+  sentFrame_ = true;
+  return avcodec_send_frame(context_.get(), nullptr);
+}
+
+void Encoder::SettleBeforeClose() {
+  if (!open_ || drained_ || !NeedsPictureBeforeEnd(context_.get())) return;
+  // A run that ends early (failed, abandoned) leaves it undrained; what it still holds is dropped.
+  discardPackets_ = true;
+  if (Send(nullptr) < 0) return;
+  const PacketPtr packet(av_packet_alloc());
+  if (packet) Receive(packet.get());
 }
 
 int Encoder::EncodeSubtitle(uint8_t* buffer, int sizeBytes, const AVSubtitle& subtitle) {

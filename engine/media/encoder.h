@@ -37,21 +37,24 @@ class Encoder {
   // Sends a frame (null: the end of the stream; sending it again is no error).
   int Send(const AVFrame* frame);
   // An encoded packet; AVERROR(EAGAIN) when the encoder needs more frames, AVERROR_EOF when
-  // drained.
+  // drained. An encoder that cannot end without a picture (SVT-AV1 waits for ever, in its drain
+  // and in its close, when the end of the stream comes before any picture) was given a blank one
+  // at the end instead: it gives no packet, only AVERROR_EOF.
   int Receive(AVPacket* packet);
   int EncodeSubtitle(uint8_t* buffer, int sizeBytes, const AVSubtitle& subtitle);
 
  private:
-  // The AV1 encoder of SVT never returns from draining or closing when it was given no picture.
-  bool NeedsAPictureToEnd() const;
-  // Gives such an encoder one blank picture and drains it, its packets thrown away.
-  void EndWithABlankPicture();
-
   CodecContextPtr context_;
   AvStringPtr passStatistics_;
+  // An end of the stream with no picture before it; see Receive.
+  int EndWithBlankPicture();
+  // Before the context goes: the end of the stream for an encoder that must have it.
+  void SettleBeforeClose();
+
   bool open_ = false;
   bool drained_ = false;
-  bool sentAPicture_ = false;
+  bool sentFrame_ = false;
+  bool discardPackets_ = false;
 };
 
 }  // namespace quorbel::media

@@ -166,6 +166,7 @@ constexpr OptionEntry kOptions[] = {
     {"loop_input", SetFlag<&S::loopInput>},
     {"copyts", SetFlag<&S::copyTimestamps>},
     {"shortest", SetFlag<&S::shortest>},
+    {"allstreams", SetFlag<&S::everyStream>},
     {"intra", SetFlag<&S::intraOnly>},
     {"vn", SetFlag<&S::videoDisable>},
     {"sameq", SetFlag<&S::sameQuality>},

@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "binding/error_text.h"
+#include "binding/library_error_line.h"
 #include "binding/log_level.h"
 #include "binding/output_write_error.h"
 #include "pipeline/process_packet.h"
@@ -191,10 +192,14 @@ void FinishRun(TranscodeRun& run) {
   }
   run.stages.FinishWriters();
   for (OutputFile& file : job.outputFiles) {
+    binding::TakeErrorLine(file.Context());
     const int written = av_write_trailer(file.Context());
     // An output without its trailer is not playable: the run has failed.
     ThrowOnWriteError(file.Context(), written);
-    if (written < 0) throw FFMpegException(LibraryErrorText("av_write_trailer()", written));
+    if (written < 0) {
+      throw FFMpegException(binding::WithErrorLine(LibraryErrorText("av_write_trailer()", written),
+                                                   file.Context(), file.Context()->oformat->name));
+    }
   }
   ReportProgress(run, true);
   for (OutputFile& file : job.outputFiles) {

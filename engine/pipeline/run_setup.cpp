@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/text.h"
+#include "binding/library_error_line.h"
 #include "binding/output_write_error.h"
 #include "job/recorded_options.h"
 #include "quorbel/exceptions.h"
@@ -251,12 +252,15 @@ void StartOutputs(TranscodeRun& run) {
   for (size_t f = 0; f < job.outputFiles.size(); ++f) {
     OutputFile& file = job.outputFiles[f];
     AVDictionary* options = CopyOptions(file.muxerOptions.get()).release();
+    binding::TakeErrorLine(file.Context());
     const int written = avformat_write_header(file.Context(), &options);
     const DictionaryPtr unused(options);
     if (written < 0) {
       ThrowOnWriteError(file.Context(), written);
-      throw FFMpegException(StrPrintf(
-          "Could not write header for output file #%d (incorrect codec parameters ?)", static_cast<int>(f)));
+      throw FFMpegException(binding::WithErrorLine(
+          StrPrintf("Could not write header for output file #%d (incorrect codec parameters ?)",
+                    static_cast<int>(f)),
+          file.Context(), file.Context()->oformat->name));
     }
     LogUnusedOptions(job, unused.get(), StrPrintf("output file #%d", static_cast<int>(f)));
     allRtp = allRtp && std::strcmp(file.Context()->oformat->name, "rtp") == 0;

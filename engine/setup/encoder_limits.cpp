@@ -262,6 +262,8 @@ PictureSize EncoderPictureSize(AVCodecID id, AVPixelFormat format, PictureSize w
     case AV_CODEC_ID_WMV2:
       return {RoundToMultiple(wanted.width, 2), wanted.height};
     case AV_CODEC_ID_H264:
+    case AV_CODEC_ID_HEVC:
+    case AV_CODEC_ID_AV1:
       if (SubsampledChroma(format))
         return {RoundToMultiple(wanted.width, 2), RoundToMultiple(wanted.height, 2)};
       return wanted;

@@ -51,8 +51,8 @@ struct PictureSize {
 // The size nearest to `wanted` that the encoder of `id` opens with at the pixel format `format`:
 // H.263 one of its five sizes (the nearest by the sum of the differences of the sides, the larger
 // of two equally near); RealVideo 1.0 sides in multiples of 16 and 2.0 in multiples of 4, WMV 7
-// and 8 an even width, H.264 at subsampled chroma even sides (each side rounded to the nearest,
-// halves up). Other encoders take `wanted`.
+// and 8 an even width, H.264, H.265 and AV1 at subsampled chroma even sides (each side rounded to the
+// nearest, halves up). Other encoders take `wanted`.
 PictureSize EncoderPictureSize(AVCodecID id, AVPixelFormat format, PictureSize wanted);
 
 // Moves the video encoder context's size to the nearest the encoder takes, with a line in the log,

@@ -8,6 +8,7 @@
 #include "binding/error_text.h"
 #include "job/recorded_options.h"
 #include "quorbel/exceptions.h"
+#include "setup/every_stream.h"
 #include "setup/file_setup.h"
 #include "setup/program_streams.h"
 #include "setup/same_file.h"
@@ -121,6 +122,17 @@ bool CarriesVideo(const AVOutputFormat* format) {
 
 void AddStreams(TCustomFFmpeg& job, OutputFile& file) {
   OptionState& s = job.settings;
+  if (s.everyStream) {
+    // Laid out without its inputs (the job's checks) the output only has its options checked.
+    Run("new_stream fail: ", [&] {
+      if (job.inputFiles.empty()) {
+        CheckEveryStreamOptions(job);
+      } else {
+        AddEveryStream(job, file);
+      }
+    });
+    return;
+  }
   const AVOutputFormat* format = file.Context()->oformat;
   bool useVideo = s.videoStreamCopy || CarriesVideo(format) || !s.videoCodecName.empty();
   bool useAudio = s.audioStreamCopy || format->audio_codec != AV_CODEC_ID_NONE || !s.audioCodecName.empty();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "audio/decoded_audio.h"
+#include "media/encoder.h"
 #include "pipeline_test_util.h"
 #include "setup/encoder_limits.h"
 
@@ -166,13 +167,14 @@ TEST(NearestBitRateTest, LayerTwoTakesTheRatesOfItsTable) {
 
 // Whether the encoder opens with a picture of `size` in `format`.
 bool Opens(const AVCodec* encoder, PictureSize size, AVPixelFormat format) {
-  const CodecContextPtr context(avcodec_alloc_context3(encoder));
+  media::Encoder made(encoder, AVMEDIA_TYPE_VIDEO, encoder->id);
+  AVCodecContext* context = made.Context();
   context->width = size.width;
   context->height = size.height;
   context->pix_fmt = format;
   context->time_base = AVRational{1, 25};
   context->framerate = AVRational{25, 1};
-  return avcodec_open2(context.get(), encoder, nullptr) >= 0;
+  return made.Open(1, nullptr) >= 0;
 }
 
 // Each fitted size opens the encoder, where the size asked for does not.
@@ -193,6 +195,9 @@ TEST(EncoderPictureSizeTest, TheNearestSizeTheEncoderOpensWith) {
       {"wmv2", AV_PIX_FMT_YUV420P, {641, 480}, {642, 480}},
       {"libx264", AV_PIX_FMT_YUV420P, {641, 481}, {642, 482}},
       {"libx264", AV_PIX_FMT_YUV444P, {641, 481}, {641, 481}},
+      {"libx265", AV_PIX_FMT_YUV420P, {641, 481}, {642, 482}},
+      {"libsvtav1", AV_PIX_FMT_YUV420P, {641, 481}, {642, 482}},
+      {"libvpx-vp9", AV_PIX_FMT_YUV420P, {641, 481}, {641, 481}},
       {"mpeg4", AV_PIX_FMT_YUV420P, {641, 481}, {641, 481}},
   };
   for (const auto& c : cases) {
@@ -330,6 +335,16 @@ TEST_F(EncoderLimitsRunTest, UnlistedFrameSizeBecomesTheNearestUnlessNamed) {
       Convert(Fixture::kSquare640x480, "named.avi", "vcodec=h263\ns=320x240"),
       "Error while opening codec for output stream #0.0 - maybe incorrect parameters such as bit_rate, rate, "
       "width or height");
+}
+
+// SVT-AV1 waits for ever when its stream ends before its first picture (closing it unended, as
+// the size table's encoders are, too): a start beyond the end still ends the run.
+TEST_F(EncoderLimitsRunTest, AnAv1EncoderThatGetsNoPictureStillEnds) {
+  if (avcodec_find_encoder_by_name("libsvtav1") == nullptr) GTEST_SKIP() << "no libsvtav1";
+  PipelineJob beyondEnd;
+  beyondEnd.AddInput(fixtures::Path(Fixture::kMp4H264Aac), "ss=30");
+  beyondEnd.AddOutput(Path("beyond.mkv"), "vcodec=libsvtav1\nan");
+  EXPECT_EQ(beyondEnd.Run(), "");
 }
 
 // Whole 16-bit samples into an encoder that takes only planar floats.
