@@ -129,8 +129,9 @@ void MapAudio(const SettingControls& controls, TOutputOptions& job) {
   const std::string codec = controls.ComboAudioCodec.Text();
   if (codec == kStreamCopy) {
     job.AudioCodec = "copy";
-    // Subtitles are copied too; a source without them gets none.
-    job.ExtOptions += "scodec=copy\n";
+    // Every video, audio and subtitle stream, not one of each kind; subtitles too, and a source
+    // without them gets none. What the container cannot hold is left out with a log line.
+    job.ExtOptions += "scodec=copy\nallstreams\n";
     return;
   }
   job.AudioCodec = EncoderOf("Audio Codec", codec).name;

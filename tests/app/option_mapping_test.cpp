@@ -423,7 +423,7 @@ const std::vector<QualityCase> kQualityCases = {
     {"MKV - Copy Streams (*.mkv)",
      {{&C::ComboAudioChannels, "Mono"}},
      "copy",
-     "scodec=copy\n",
+     "scodec=copy\nallstreams\n",
      -1,
      "",
      "",
