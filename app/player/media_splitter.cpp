@@ -165,8 +165,8 @@ HRESULT CMediaSplitter::Open(IAsyncReader* reader) {
                      : 0;
   // A start the rescaling could not hold counts as none.
   if (startOffset_ == AV_NOPTS_VALUE) startOffset_ = 0;
-  duration_.store(context.duration > 0 ? av_rescale_q(context.duration, AV_TIME_BASE_Q, kHundredNanoseconds)
-                                       : 0);
+  RecordDuration(context.duration > 0 ? av_rescale_q(context.duration, AV_TIME_BASE_Q, kHundredNanoseconds)
+                                      : 0);
   for (const int index : {video, audio}) {
     if (index < 0) continue;
     const bool isVideo = index == video;
@@ -207,27 +207,6 @@ HRESULT CMediaSplitter::Stop() {
   return CBaseFilter::Stop();
 }
 
-bool CMediaSplitter::ClaimSeekingRole(const CQueuedOutputPin* pin) {
-  const CAutoLock lock(seekLock_);
-  if (seekingPin_ == nullptr) seekingPin_ = pin;
-  return seekingPin_ == pin;
-}
-
-void CMediaSplitter::ReleaseSeekingRole(const CQueuedOutputPin* pin) {
-  const CAutoLock lock(seekLock_);
-  if (seekingPin_ == pin) seekingPin_ = nullptr;
-}
-
-void CMediaSplitter::RecordStop(REFERENCE_TIME stop) {
-  const CAutoLock lock(seekLock_);
-  stopPosition_.store(stop);
-}
-
-void CMediaSplitter::RecordRate(double rate) {
-  const CAutoLock lock(seekLock_);
-  rate_.store(rate);
-}
-
 HRESULT CMediaSplitter::Seek(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
   const CAutoLock lock(filterLock_);
   const bool active = state_ != State_Stopped && session_.IsOpen();
@@ -237,12 +216,7 @@ HRESULT CMediaSplitter::Seek(REFERENCE_TIME start, REFERENCE_TIME stop, double r
     StopReading();
     for (Output& output : outputs_) output.pin->DeliverEndFlush();
   }
-  {
-    const CAutoLock seek(seekLock_);
-    rate_.store(rate);
-    startPosition_.store(std::max<REFERENCE_TIME>(0, start));
-    stopPosition_.store(stop);
-  }
+  RecordSegment(std::max<REFERENCE_TIME>(0, start), stop, rate);
   return active ? StartReading() : S_OK;
 }
 
@@ -256,7 +230,7 @@ HRESULT CMediaSplitter::StartReading() {
   // The key frame at or before the start, on the container's timeline. A later start the
   // demuxer cannot reach ends the streams at once; the file's beginning needs no seek the
   // first time, which keeps files that cannot seek playable.
-  const REFERENCE_TIME start = startPosition_.load();
+  const REFERENCE_TIME start = StartPosition();
   bool atEnd = false;
   if (start > 0 || readSinceOpen_) {
     const int64_t target =
@@ -284,8 +258,8 @@ void CMediaSplitter::StopReading() {
 void CMediaSplitter::ReadPackets(bool atEnd) {
   // Only this thread reads the session while it runs; Stop and Seek join it before anything
   // changes.
-  const REFERENCE_TIME startPosition = startPosition_.load();
-  const double rate = rate_.load();
+  const REFERENCE_TIME startPosition = StartPosition();
+  const double rate = Rate();
   PacketPtr packet = MakePacket();
   while (!atEnd && !stopping_.load() && packet) {
     const int read = session_.ReadPacket(packet.get());
@@ -309,7 +283,7 @@ void CMediaSplitter::ReadPackets(bool atEnd) {
       const double fromStart = static_cast<double>(position(value) - startPosition) / rate;
       return static_cast<int64_t>(fromStart);
     };
-    const REFERENCE_TIME stop = stopPosition_.load();
+    const REFERENCE_TIME stop = StopPosition();
     if (stop >= 0 && time != AV_NOPTS_VALUE && position(time) >= stop) {
       found->passedStop = true;
       av_packet_unref(packet.get());

@@ -22,6 +22,7 @@
 #include "com/com_ptr.h"
 #include "dshow/base_filter.h"
 #include "dshow/queued_output_pin.h"
+#include "dshow/seeking_positions.h"
 #include "media/input_session.h"
 #include "sample_budget.h"
 
@@ -50,7 +51,7 @@ class CSplitterInputPin final : public CBasePin {
   CMediaSplitter* const splitter_;
 };
 
-class CMediaSplitter final : public CBaseFilter, public SeekingSource {
+class CMediaSplitter final : public CBaseFilter, public CSeekingPositions {
  public:
   CMediaSplitter();
   ~CMediaSplitter() override;
@@ -63,15 +64,7 @@ class CMediaSplitter final : public CBaseFilter, public SeekingSource {
   // Ends the reading thread before the pins go inactive.
   HRESULT Stop() override;
 
-  bool ClaimSeekingRole(const CQueuedOutputPin* pin) override;
-  void ReleaseSeekingRole(const CQueuedOutputPin* pin) override;
   HRESULT Seek(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
-  void RecordStop(REFERENCE_TIME stop) override;
-  void RecordRate(double rate) override;
-  REFERENCE_TIME Duration() const override { return duration_.load(); }
-  REFERENCE_TIME StartPosition() const override { return startPosition_.load(); }
-  REFERENCE_TIME StopPosition() const override { return stopPosition_.load(); }
-  double Rate() const override { return rate_.load(); }
 
  private:
   friend class CSplitterInputPin;
@@ -103,15 +96,6 @@ class CMediaSplitter final : public CBaseFilter, public SeekingSource {
   std::vector<Output> outputs_;
   int64_t startOffset_ = 0;     // the container's start time, 100 ns
   bool readSinceOpen_ = false;  // under the filter lock
-
-  // Positions and rate: written under seekLock_ (the filter lock too for the start), read by
-  // the reading thread without it.
-  CCritSec seekLock_;
-  const CQueuedOutputPin* seekingPin_ = nullptr;  // compared only; guarded by seekLock_
-  std::atomic<REFERENCE_TIME> duration_{0};
-  std::atomic<REFERENCE_TIME> startPosition_{0};
-  std::atomic<REFERENCE_TIME> stopPosition_{-1};
-  std::atomic<double> rate_{1.0};
 
   std::atomic<bool> stopping_{false};
   std::thread thread_;

@@ -24,7 +24,7 @@ HRESULT WmvParserFilter::OnStatus(WMT_STATUS status, HRESULT hr, WMT_ATTR_DATATY
       DeliverEndOfStreamOnce();
       break;
     case WMT_STARTED: {
-      const REFERENCE_TIME horizon = startPosition_.load() + kClockStep;
+      const REFERENCE_TIME horizon = StartPosition() + kClockStep;
       deliveryHorizon_.store(horizon);
       if (IWMReaderAdvanced2* clock = readerClock_.load()) clock->DeliverTime(static_cast<QWORD>(horizon));
       break;
@@ -52,12 +52,8 @@ void WmvParserFilter::DeliverEndOfStreamOnce() {
 
 HRESULT WmvParserFilter::OnTime(QWORD time, void*) {
   if (endOfStreamSent_.load()) return S_FALSE;
-  bool reachedStop;
-  {
-    const CAutoLock lock(seekLock_);
-    const REFERENCE_TIME stop = stopPosition_.load();
-    reachedStop = stop >= 0 && static_cast<REFERENCE_TIME>(time) >= stop;
-  }
+  const REFERENCE_TIME stop = StopPosition();
+  const bool reachedStop = stop >= 0 && static_cast<REFERENCE_TIME>(time) >= stop;
   if (reachedStop) {
     DeliverEndOfStreamOnce();
     return S_OK;
@@ -105,8 +101,8 @@ HRESULT WmvParserFilter::OnStreamSample(WORD streamNumber, QWORD time, QWORD dur
   owner->DetachSample(sample.Receive());
   if (!sample) return E_INVALIDARG;
 
-  const SampleStamp stamp = StampSample(time, duration, flags, startPosition_.load(), rate_.load(),
-                                        pin->TakeFirstSample(), pin->IsAudio());
+  const SampleStamp stamp =
+      StampSample(time, duration, flags, StartPosition(), Rate(), pin->TakeFirstSample(), pin->IsAudio());
   REFERENCE_TIME start = stamp.start;
   REFERENCE_TIME end = stamp.end;
   sample->SetTime(&start, &end);

@@ -206,7 +206,7 @@ HRESULT WmvParserFilter::ReadStreams(IWMReader* reader) {
   }
   advanced->SetUserProvidedClock(TRUE);
 
-  duration_.store(0);
+  RecordDuration(0);
   if (const ComPtr<IWMHeaderInfo> header = ComPtr<IWMReader>(reader).As<IWMHeaderInfo>()) {
     WORD streamZero = 0;
     WMT_ATTR_DATATYPE type = WMT_TYPE_QWORD;
@@ -216,8 +216,7 @@ HRESULT WmvParserFilter::ReadStreams(IWMReader* reader) {
         length == sizeof duration &&
         SUCCEEDED(header->GetAttributeByName(&streamZero, u"Duration", &type,
                                              reinterpret_cast<BYTE*>(&duration), &length))) {
-      const CAutoLock seek(seekLock_);
-      duration_.store(static_cast<REFERENCE_TIME>(duration));
+      RecordDuration(static_cast<REFERENCE_TIME>(duration));
     }
   }
   return S_OK;
@@ -254,7 +253,7 @@ void WmvParserFilter::RemoveOutputPins() {
 
 HRESULT WmvParserFilter::StartReader() {
   if (!reader_) return VFW_E_NOT_CONNECTED;
-  return reader_->Start(static_cast<QWORD>(startPosition_.load()), 0, ReaderRate(rate_.load()), nullptr);
+  return reader_->Start(static_cast<QWORD>(StartPosition()), 0, ReaderRate(Rate()), nullptr);
 }
 
 HRESULT WmvParserFilter::StopReader() {

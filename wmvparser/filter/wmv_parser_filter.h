@@ -27,6 +27,7 @@
 
 #include "com/com_ptr.h"
 #include "dshow/base_filter.h"
+#include "dshow/seeking_positions.h"
 #include "filter/async_reader_stream.h"
 #include "filter/wmv_input_pin.h"
 #include "filter/wmv_output_pin.h"
@@ -42,7 +43,7 @@ struct HandshakeLimits {
 };
 
 class WmvParserFilter final : public CBaseFilter,
-                              public SeekingSource,
+                              public CSeekingPositions,
                               public wmsdk::IWMReaderCallback,
                               public wmsdk::IWMReaderCallbackAdvanced {
  public:
@@ -91,16 +92,8 @@ class WmvParserFilter final : public CBaseFilter,
   void CloseFile();
 
   // For the output pins (filter_seeking.cpp). Positions are in 100 ns.
-  bool ClaimSeekingRole(const CQueuedOutputPin* pin) override;
-  void ReleaseSeekingRole(const CQueuedOutputPin* pin) override;
   // While not stopped, flushes every pin, stops the reader and starts it again there.
   HRESULT Seek(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
-  void RecordStop(REFERENCE_TIME stop) override;
-  void RecordRate(double rate) override;
-  REFERENCE_TIME Duration() const override { return duration_.load(); }
-  REFERENCE_TIME StartPosition() const override { return startPosition_.load(); }
-  REFERENCE_TIME StopPosition() const override { return stopPosition_.load(); }
-  double Rate() const override { return rate_.load(); }
 
  private:
   enum class AwaitedStatus { kNone = 0, kOpened = 1, kStopped = 2, kClosed = 3 };
@@ -137,14 +130,6 @@ class WmvParserFilter final : public CBaseFilter,
   AwaitedStatus awaitedStatus_ = AwaitedStatus::kNone;  // guarded by statusLock_
   std::atomic<bool> endOfStreamSent_{false};
   std::atomic<REFERENCE_TIME> deliveryHorizon_{0};
-
-  // Written under seekLock_; read without it where samples are stamped and segmented.
-  CCritSec seekLock_;
-  std::atomic<REFERENCE_TIME> duration_{0};
-  std::atomic<REFERENCE_TIME> startPosition_{0};
-  std::atomic<REFERENCE_TIME> stopPosition_{-1};
-  std::atomic<double> rate_{1.0};
-  const CQueuedOutputPin* seekingPin_ = nullptr;  // compared only; guarded by seekLock_
 };
 
 }  // namespace quorbel::wmvparser
