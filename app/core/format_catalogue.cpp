@@ -144,9 +144,11 @@ constexpr std::array<TheAVCodec, kFormatCount> IndexedByTypeNo() {
 
 constexpr std::array<TheAVCodec, kFormatCount> kCatalogue = IndexedByTypeNo();
 
+// A type number without a row keeps the empty line of a default row. (Not its null profile: a
+// function's address is no constant where the sanitizers keep null checks.)
 constexpr bool EveryTypeNoOnce() {
   for (size_t i = 0; i < kCatalogue.size(); ++i) {
-    if (kCatalogue[i].TypeNo != static_cast<int>(i) || kCatalogue[i].Profile == nullptr) return false;
+    if (kCatalogue[i].TypeNo != static_cast<int>(i) || kCatalogue[i].DisplayName.empty()) return false;
   }
   return true;
 }
